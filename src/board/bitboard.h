@@ -1,0 +1,77 @@
+// Square geometry precomputed once at start-up: masks, attack sets, magic
+// sliding attacks, lines between squares, castling targets and distances.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "board/types.h"
+
+struct SquareListEntry {
+  std::int32_t count;
+  std::uint8_t squares[16];  // highest square first
+};
+
+struct MagicEntry {
+  Bitboard mask;
+  std::uint64_t magic;
+  const Bitboard* attacks;  // this square's block of the shared attack array
+};
+
+struct BitboardTables {
+  Bitboard squareBit[64];
+  Bitboard squareClear[64];
+  std::uint8_t bitCount16[65536];
+  SquareListEntry squareList[4][65536];
+  Bitboard fileMask[8];
+  Bitboard rankMask[8];
+  Bitboard notFileA;
+  Bitboard notFileH;
+  Bitboard promotionRank[2];
+  Bitboard darkSquares;
+  Bitboard lightSquares;
+  Bitboard pieceAttacks[16][64];
+  MagicEntry rookMagic[64];
+  MagicEntry bishopMagic[64];
+  Bitboard squaresBetween[64][64];
+  Bitboard squaresBehind[64][64];
+  Bitboard castlingTargets[2][16][256];
+  std::int32_t fileDistance[64][64];
+  std::int32_t rankDistance[64][64];
+  std::int32_t taxicabDistance[64][64];
+  std::int32_t squareDistance[64][64];
+};
+
+// Read-only view of the tables; filled by initializeDistances and initializeBitboards.
+extern const BitboardTables& bitboards;
+
+// Builds the four distance tables (start-up runs this first of all).
+void initializeDistances();
+// Builds every other table of this header; a second call does nothing.
+void initializeBitboards();
+
+inline int getNumberOfSetSquares(Bitboard bitboard) { return std::popcount(bitboard); }
+
+// Takes the highest square out of the set; -1 when it is empty. Every loop over a
+// set of squares uses it, so squares are always visited from h8 down to a1.
+inline Square popHighestSquare(Bitboard& bitboard) {
+  if (bitboard == 0) return -1;
+  const Square square = 63 - std::countl_zero(bitboard);
+  bitboard &= ~(Bitboard{1} << square);
+  return square;
+}
+
+inline Bitboard rookAttacks(Square square, Bitboard occupancy) {
+  const MagicEntry& entry = bitboards.rookMagic[square];
+  return entry.attacks[((occupancy & entry.mask) * entry.magic) >> 52];
+}
+
+inline Bitboard bishopAttacks(Square square, Bitboard occupancy) {
+  const MagicEntry& entry = bitboards.bishopMagic[square];
+  return entry.attacks[((occupancy & entry.mask) * entry.magic) >> 55];
+}
+
+inline Bitboard queenAttacks(Square square, Bitboard occupancy) {
+  return rookAttacks(square, occupancy) | bishopAttacks(square, occupancy);
+}

@@ -1,0 +1,89 @@
+#include "board/legality.h"
+
+#include "board/bitboard.h"
+#include "board/make_move.h"
+#include "board/position.h"
+#include "search/search_context.h"
+
+bool isSquareAttacked(const Position& position, Square square, int attacker, Bitboard occupancy) {
+  const Bitboard* pieces = position.piecesOfType;
+  const Bitboard queens = pieces[QUEEN | attacker];
+  if (rookAttacks(square, occupancy) & (queens | pieces[ROOK | attacker])) return true;
+  if (bishopAttacks(square, occupancy) & (queens | pieces[BISHOP | attacker])) return true;
+  if (bitboards.pieceAttacks[PAWN | (1 - attacker)][square] & pieces[PAWN | attacker]) return true;
+  if (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT | attacker]) return true;
+  return (bitboards.pieceAttacks[KING][square] & bitboards.squareBit[position.kingSquare[attacker]]) != 0;
+}
+
+bool sideToMoveInCheck(const Position& position) {
+  const int colour = position.activeColour;
+  return isSquareAttacked(position, position.kingSquare[colour], 1 - colour, position.allPieces);
+}
+
+bool isPseudoLegalMove(const Position& position, Move move) {
+  const Square from = moveFrom(move);
+  const Square to = moveTo(move);
+  const Piece promotion = movePromotion(move);
+  const Piece piece = position.board[from];
+  const int colour = position.activeColour;
+  if (piece == NO_PIECE || colourOf(piece) != colour) return false;
+
+  const Piece kind = kindOf(piece);
+  const bool onSeventh = (bitboards.promotionRank[colour] & bitboards.squareBit[from]) != 0;
+  if (kind == PAWN && onSeventh) {
+    if (promotion != QUEEN && promotion != BISHOP && promotion != ROOK && promotion != KNIGHT) return false;
+  } else if (promotion != 0) {
+    return false;
+  }
+
+  Bitboard targets = 0;
+  Bitboard occupancy = position.allPieces;
+  switch (kind) {
+    case PAWN: {
+      if (position.enPassantSquare != NO_SQUARE) occupancy |= bitboards.squareBit[position.enPassantSquare];
+      const int step = colour == WHITE ? 8 : -8;
+      const Square single = from + step;
+      if (single < 0 || single > 63) return false;  // a pawn on its last rank moves nowhere
+      if ((occupancy & bitboards.squareBit[single]) == 0) {
+        targets |= bitboards.squareBit[single];
+        const int startRank = colour == WHITE ? 1 : 6;
+        const Square twice = single + step;
+        if (rankOf(from) == startRank && (occupancy & bitboards.squareBit[twice]) == 0) {
+          targets |= bitboards.squareBit[twice];
+        }
+      }
+      targets |= bitboards.pieceAttacks[piece][from] & occupancy;
+      break;
+    }
+    case KNIGHT: targets = bitboards.pieceAttacks[KNIGHT][from]; break;
+    case KING: targets = bitboards.pieceAttacks[KING][from]; break;
+    case ROOK: targets = rookAttacks(from, occupancy); break;
+    case BISHOP: targets = bishopAttacks(from, occupancy); break;
+    case QUEEN: targets = queenAttacks(from, occupancy); break;
+    default: return false;
+  }
+  targets &= ~position.piecesOfColour[colour];
+
+  if (kind == KING && (position.castlingRights & castlingRightsOfColour[colour]) != 0) {
+    const int backRank = colour == WHITE ? static_cast<int>(position.allPieces & 0xFF)
+                                         : static_cast<int>(position.allPieces >> 56);
+    targets |= bitboards.castlingTargets[colour][position.castlingRights][backRank];
+  }
+  return (targets & bitboards.squareBit[to]) != 0;
+}
+
+bool isLegalMove(const Position& position, Move move) {
+  if (!isPseudoLegalMove(position, move)) return false;
+  // A few undo records are all a single move needs, so the scratch context is
+  // kept per thread instead of being built on the stack at every call.
+  thread_local SearchContext scratch;
+  scratch.ply = 0;
+  scratch.position = position;
+  const int mover = position.activeColour;
+  const bool castlingThroughAttack = makeMove(scratch, moveBits(move)) != 0;
+  const bool legal =
+      !castlingThroughAttack &&
+      !isSquareAttacked(scratch.position, scratch.position.kingSquare[mover], 1 - mover, scratch.position.allPieces);
+  unmakeMove(scratch);
+  return legal;
+}

@@ -1,0 +1,18 @@
+// Attack tests and the legality tests for moves that do not come from the generators.
+#pragma once
+
+#include "board/types.h"
+
+// Whether a piece of colour `attacker` attacks the square, given the occupancy.
+bool isSquareAttacked(const Position& position, Square square, int attacker, Bitboard occupancy);
+
+// Whether the side to move's king is attacked.
+bool sideToMoveInCheck(const Position& position);
+
+// Whether the move could be made by the side to move, ignoring whether it leaves
+// its own king attacked. Only the low 16 bits of the word count.
+bool isPseudoLegalMove(const Position& position, Move move);
+
+// Pseudo-legal, and the mover's king is not attacked after making it. Works on a
+// private copy; the position is never touched.
+bool isLegalMove(const Position& position, Move move);

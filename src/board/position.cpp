@@ -1,0 +1,95 @@
+#include "board/position.h"
+
+#include "board/bitboard.h"
+#include "board/zobrist.h"
+#include "eval/piece_square.h"
+
+namespace {
+
+PositionTables tables;
+
+}  // namespace
+
+const PositionTables& positionTables = tables;
+
+void initializePosition() {
+  for (Piece piece = 0; piece < 16; ++piece) {
+    tables.pieceValue[piece] = 0;
+    tables.materialSignatureShift[piece] = 32;
+  }
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    tables.pieceValue[KING | colour] = 30000;
+    tables.pieceValue[QUEEN | colour] = 975;
+    tables.pieceValue[ROOK | colour] = 490;
+    tables.pieceValue[BISHOP | colour] = 330;
+    tables.pieceValue[KNIGHT | colour] = 330;
+    tables.pieceValue[PAWN | colour] = 100;
+    tables.materialSignatureShift[QUEEN | colour] = 16 * colour + 0;
+    tables.materialSignatureShift[ROOK | colour] = 16 * colour + 4;
+    tables.materialSignatureShift[BISHOP | colour] = 16 * colour + 8;
+    tables.materialSignatureShift[KNIGHT | colour] = 16 * colour + 12;
+  }
+  for (Piece piece = 0; piece < 16; ++piece) {
+    const int shift = tables.materialSignatureShift[piece];
+    tables.materialSignatureUnit[piece] = shift < 32 ? std::uint32_t{1} << shift : 0;
+  }
+
+  for (Square square = 0; square < 64; ++square) {
+    tables.castlingMask[square] = 15;
+    tables.castlingRookSquare[square] = NO_SQUARE;
+  }
+  tables.castlingMask[A1] = 13;
+  tables.castlingMask[E1] = 12;
+  tables.castlingMask[H1] = 14;
+  tables.castlingMask[A8] = 7;
+  tables.castlingMask[E8] = 3;
+  tables.castlingMask[H8] = 11;
+  tables.castlingRookSquare[C1] = A1;
+  tables.castlingRookSquare[G1] = H1;
+  tables.castlingRookSquare[C8] = A8;
+  tables.castlingRookSquare[G8] = H8;
+}
+
+void completePosition(Position& position) {
+  position.allPieces = 0;
+  position.piecesOfColour[WHITE] = position.piecesOfColour[BLACK] = 0;
+  for (Bitboard& pieces : position.piecesOfType) pieces = 0;
+  position.openingValue[WHITE] = position.openingValue[BLACK] = 0;
+  position.endgameValue[WHITE] = position.endgameValue[BLACK] = 0;
+  position.materialSignature = 0;
+
+  const auto holds = [&](Square square, Piece piece) { return position.board[square] == piece; };
+  if (!(holds(E1, WHITE_KING) && holds(H1, WHITE_ROOK))) position.castlingRights &= ~CASTLE_WHITE_KINGSIDE;
+  if (!(holds(E1, WHITE_KING) && holds(A1, WHITE_ROOK))) position.castlingRights &= ~CASTLE_WHITE_QUEENSIDE;
+  if (!(holds(E8, BLACK_KING) && holds(H8, BLACK_ROOK))) position.castlingRights &= ~CASTLE_BLACK_KINGSIDE;
+  if (!(holds(E8, BLACK_KING) && holds(A8, BLACK_ROOK))) position.castlingRights &= ~CASTLE_BLACK_QUEENSIDE;
+
+  const Square enPassant = position.enPassantSquare;
+  if (enPassant != NO_SQUARE) {
+    const bool valid = position.activeColour == BLACK
+                           ? enPassant >= 16 && enPassant <= 23 && holds(enPassant + 8, WHITE_PAWN)
+                           : enPassant >= 40 && enPassant <= 47 && holds(enPassant - 8, BLACK_PAWN);
+    if (!valid) position.enPassantSquare = NO_SQUARE;
+  }
+
+  for (Square square = 0; square < 64; ++square) {
+    const Piece piece = position.board[square];
+    if (piece == NO_PIECE) continue;
+    const int colour = colourOf(piece);
+    const Bitboard bit = bitboards.squareBit[square];
+    position.allPieces |= bit;
+    position.piecesOfColour[colour] |= bit;
+    position.piecesOfType[piece] |= bit;
+    if (kindOf(piece) == KING) position.kingSquare[colour] = square;
+    position.openingValue[colour] += pieceSquareValue[piece][square].opening;
+    position.endgameValue[colour] += pieceSquareValue[piece][square].endgame;
+    position.materialSignature += tables.materialSignatureUnit[piece];
+  }
+
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    position.numberOfPieces[colour] = getNumberOfSetSquares(position.piecesOfColour[colour]);
+    position.numberOfPawns[colour] = getNumberOfSetSquares(position.piecesOfType[PAWN | colour]);
+  }
+  position.hashKey = computeHashKey(position);
+  position.pawnHashKey = computePawnHashKey(position);
+}

@@ -1,0 +1,192 @@
+#include "engine/output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/command_line.h"
+
+namespace {
+
+char pieceCharacters[16];
+char pieceKindLetters[16];
+
+void writeLog(const char* text) {
+  FILE* file = std::fopen(LOG_FILE_NAME, "a");
+  if (!commandLineOptions.protocolMode) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+  }
+  if (file == nullptr) {
+    std::printf("Could not open file '%s'.", LOG_FILE_NAME);
+    std::fflush(stdout);
+    return;
+  }
+  std::fputs(text, file);
+  if (std::fclose(file) != 0) {
+    std::printf("Could not close file '%s'.", LOG_FILE_NAME);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+const char (&pieceCharacter)[16] = pieceCharacters;
+const char (&pieceKindLetter)[16] = pieceKindLetters;
+
+void initializeOutput() {
+  const char* characters = "****KkRrNnBbPpQq";
+  for (int code = 0; code < 16; ++code) pieceCharacters[code] = code == 0 || code >= 4 ? characters[code] : ' ';
+  std::memset(pieceKindLetters, 0, sizeof pieceKindLetters);
+  pieceKindLetters[4] = 'K';
+  pieceKindLetters[6] = 'R';
+  pieceKindLetters[8] = 'N';
+  pieceKindLetters[10] = 'B';
+  pieceKindLetters[12] = 'P';
+  pieceKindLetters[14] = 'Q';
+  if (FILE* file = std::fopen(LOG_FILE_NAME, "w")) std::fclose(file);
+}
+
+void sendProtocolLine(const char* format, ...) {
+  char line[4096];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  std::fputs(line, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void logMessage(const char* format, ...) {
+  char message[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(message, sizeof message, format, arguments);
+  va_end(arguments);
+  writeLog(message);
+}
+
+void printDiagnostic(const char* format, ...) {
+  char message[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(message, sizeof message, format, arguments);
+  va_end(arguments);
+  if (commandLineOptions.protocolMode) {
+    writeLog(message);
+  } else {
+    std::fputs(message, stdout);
+    std::fflush(stdout);
+  }
+}
+
+TextBuffer createTextBuffer() {
+  TextBuffer buffer;
+  buffer.capacity = 256;
+  buffer.start = static_cast<char*>(std::malloc(buffer.capacity));
+  if (buffer.start == nullptr) std::abort();
+  buffer.start[0] = '\0';
+  buffer.end = buffer.start;
+  return buffer;
+}
+
+void freeTextBuffer(TextBuffer& buffer) {
+  std::free(buffer.start);
+  buffer.start = buffer.end = nullptr;
+  buffer.capacity = 0;
+}
+
+void appendFormatted(TextBuffer& buffer, const char* format, ...) {
+  char text[8192];
+  va_list arguments;
+  va_start(arguments, format);
+  const int written = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (written < 0) return;
+  const std::size_t length = std::strlen(text);
+  const std::size_t used = static_cast<std::size_t>(buffer.end - buffer.start);
+  const std::size_t required = used + length + 1;
+  if (buffer.capacity < required) {
+    char* grown = static_cast<char*>(std::realloc(buffer.start, 2 * required));
+    if (grown == nullptr) std::abort();
+    buffer.start = grown;
+    buffer.end = grown + used;
+    buffer.capacity = 2 * required;
+  }
+  std::memcpy(buffer.end, text, length + 1);
+  buffer.end += length;
+}
+
+void haltForReturn() {
+  printDiagnostic("\nProgram halted. Hit RETURN to continue.");
+  std::getchar();
+}
+
+void formatBoardDiagram(const Position& position, char* output, std::size_t size) {
+  char text[128];
+  char* out = text;
+  for (int rank = 7; rank >= 0; --rank) {
+    for (int file = 0; file < 8; ++file) *out++ = pieceCharacter[position.board[squareAt(file, rank)] & 15];
+    *out++ = '\n';
+  }
+  std::snprintf(out, 20, "%s", position.activeColour == WHITE ? "White to move" : "Black to move");
+  std::snprintf(output, size, "%s", text);
+}
+
+void logBoard(const Position& position) {
+  char diagram[1024];
+  formatBoardDiagram(position, diagram, sizeof diagram);
+  logMessage("%s\n", diagram);
+}
+
+void formatClockTime(long seconds, char* output, std::size_t size) {
+  std::snprintf(output, size, "%02ld:%02ld:%02ld", (seconds / 3600) % 60, (seconds / 60) % 60, seconds % 60);
+}
+
+void formatGroupedNumber(std::uint64_t value, char* output, std::size_t size) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+  const std::size_t count = std::strlen(digits);
+  char grouped[40];
+  char* out = grouped;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0 && (count - i) % 3 == 0) *out++ = ',';
+    *out++ = digits[i];
+  }
+  *out = '\0';
+  std::snprintf(output, size, "%s", grouped);
+}
+
+void formatPawnScore(int score, char* output, std::size_t size) {
+  if (score >= -20000 && score <= 20000) {
+    std::snprintf(output, size, "%.2f", score / 100.0);
+  } else if (score <= 0) {
+    std::snprintf(output, size, "-#%d", (score + 30000) / 2);
+  } else {
+    std::snprintf(output, size, "#%d", (30001 - score) / 2);
+  }
+}
+
+void formatMoveWithDash(Move move, char* output, std::size_t size) {
+  const Square from = moveFrom(move), to = moveTo(move);
+  char fromText[3] = {static_cast<char>('a' + fileOf(from)), static_cast<char>('1' + rankOf(from)), '\0'};
+  char toText[3] = {static_cast<char>('a' + fileOf(to)), static_cast<char>('1' + rankOf(to)), '\0'};
+  if (movePromotion(move) != 0) {
+    std::snprintf(output, size, "%s-%s=%c", fromText, toText, pieceKindLetter[movePromotion(move)]);
+  } else {
+    std::snprintf(output, size, "%s-%s", fromText, toText);
+  }
+}
+
+void logSearchProgress(int depth, long milliseconds, const char* principalVariation, int score,
+                       std::uint64_t nodes, int sideToMove) {
+  char clock[32], scoreText[32], nodeText[40];
+  formatClockTime(milliseconds / 1000, clock, sizeof clock);
+  int whiteScore = score;
+  if (sideToMove == BLACK) whiteScore = score > 20000 ? 1 - score : -score;
+  formatPawnScore(whiteScore, scoreText, sizeof scoreText);
+  formatGroupedNumber(nodes, nodeText, sizeof nodeText);
+  logMessage("%d: %s %s (%s) %s\n", depth, clock, principalVariation, scoreText, nodeText);
+}

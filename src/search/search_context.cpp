@@ -1,0 +1,30 @@
+#include "search/search_context.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "board/position.h"
+#include "search/transposition_table.h"
+
+std::int32_t currentTimeMs() {
+  static const auto processStart = std::chrono::steady_clock::now();
+  const auto elapsed = std::chrono::steady_clock::now() - processStart;
+  return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+std::int32_t processorClockMs() {
+  return static_cast<std::int32_t>(static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC);
+}
+
+void initializeContext(SearchContext& context) {
+  context.nodes = 0;
+  completePosition(context.position);
+  context.drawScore[WHITE] = context.drawScore[BLACK] = 0;
+  context.transpositionTable = &spareTable;
+  // Keys of an earlier game left in the history would pass for repetitions.
+  for (std::uint64_t& key : context.keyHistory) key = 0;
+  for (int ply = 0; ply < 64; ++ply) {
+    context.plyRecords[ply].killerMove[0] = NO_MOVE;
+    context.plyRecords[ply].killerMove[1] = NO_MOVE;
+  }
+}

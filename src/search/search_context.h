@@ -1,0 +1,113 @@
+// Everything one search thread owns: the position with its ply stack, the key
+// history for repetitions, counters, stop flags, the best root move and the
+// pointers to the thread's tables. A plain record, copied whole.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+#include "engine/relaxed_atomic.h"
+
+struct TranspositionTable;
+struct PawnHashEntry;
+struct EvaluationCacheEntry;
+struct SearchContext;
+
+constexpr int MATE_SCORE = 30000;
+constexpr int MATE_THRESHOLD = 29900;
+constexpr int MAX_PLY_RECORDS = 66;
+
+// Context states.
+constexpr std::int32_t SEARCH_RUNNING = 0;
+constexpr std::int32_t SEARCH_STOP = 1;
+constexpr std::int32_t SEARCH_IDLE = 3;
+
+// Reporting callback kinds.
+constexpr int REPORT_SEARCH_FINISHED = 1;
+constexpr int REPORT_NEW_BEST_MOVE = 3;
+constexpr int REPORT_CURRENT_MOVE = 4;
+constexpr int REPORT_PROGRESS = 5;
+
+using ReportingCallback = void (*)(int kind, SearchContext* context);
+
+struct PlyRecord {
+  std::int32_t killerMove[2];
+  std::int32_t inheritedKiller[2];
+  Move currentMove;
+  std::uint8_t givesCheck;
+  Piece capturedPiece;
+  Piece restorePiece[2];
+  Square enPassantSquare;
+  Square restoreSquare[2];
+  Square kingSquare;
+  std::uint8_t castlingRights;
+  std::int32_t halfMoveClock;
+  Bitboard allPieces;
+  Bitboard piecesOfColour[2];
+  std::uint64_t hashKey;
+  std::uint64_t pawnHashKey;
+  std::int32_t openingValue[2];
+  std::int32_t endgameValue[2];
+  std::uint8_t quietMove;
+};
+
+struct PrincipalVariation {
+  std::uint16_t moves[MAX_PLY_RECORDS];
+  std::int32_t length;
+};
+
+struct SearchContext {
+  std::int32_t ply;
+  std::int32_t iteration;
+  std::int32_t selectiveDepth;
+  std::int32_t numberOfRootMoves;
+  std::int32_t rootMoveNumber;
+  Move currentRootMove;
+  Move bestMove;
+  Position position;
+  Position rootPosition;
+  PlyRecord plyRecords[MAX_PLY_RECORDS];
+  PrincipalVariation principalVariation;
+  std::int32_t bestScore;
+  TranspositionTable* transpositionTable;
+  PawnHashEntry* pawnHashTable;
+  EvaluationCacheEntry* evaluationCache;
+  std::uint64_t keyHistory[166];
+  RelaxedAtomic<std::uint64_t> nodes;  // read by other threads for the node total
+  std::uint16_t* historyValue;
+  std::uint16_t* historyTried;
+  std::uint16_t* historySuccess;
+  std::int32_t startTime;
+  std::int32_t targetTime;
+  std::int32_t maximumTime;
+  std::int32_t finishTime;
+  std::int32_t currentTime;
+  std::int32_t startClock, finishClock;
+  std::uint32_t tablebaseHits;
+  ReportingCallback callback;
+  RelaxedAtomic<std::int32_t> state;  // the thread slot's state, polled by the starter
+  std::int32_t drawScore[2];
+  std::uint8_t easyMove;
+  std::uint8_t bestMoveChanged;
+  RelaxedAtomic<std::uint8_t> stopWhenMoveFound;  // written by the command loop
+  RelaxedAtomic<std::uint8_t> noTimeStop;         // written by the command loop
+  std::uint8_t timeUpWhilePondering;
+  std::uint8_t rootUnresolved;
+  std::int32_t previousScore;
+  std::int32_t referenceScore;
+  std::int32_t infoCount;
+  std::int32_t threadIndex;
+  // Limits a UCI user sets with "go depth" and "go nodes"; 0 means none.
+  std::int32_t depthLimit;
+  std::uint64_t nodeLimit;
+};
+
+// Milliseconds on the monotonic clock since the process started.
+std::int32_t currentTimeMs();
+// Processor time used by the process, in milliseconds.
+std::int32_t processorClockMs();
+
+// Prepares a context for searching the position already in context.position:
+// rebuilds the derived fields, zeroes the counters and the key history, points it
+// at the spare table.
+void initializeContext(SearchContext& context);

@@ -1,0 +1,159 @@
+#include "search/transposition_table.h"
+
+#include <new>
+
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "search/search_context.h"
+
+TranspositionTable sharedTable;
+TranspositionTable spareTable;
+
+namespace {
+
+constexpr auto RELAXED = std::memory_order_relaxed;
+
+std::uint32_t packDataLow(int value, int depth, int moveDepth) {
+  return static_cast<std::uint16_t>(value) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(depth)) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(moveDepth)) << 24;
+}
+
+std::uint32_t packDataHigh(Move move, int date, int bound) {
+  return (move & 0xFFFF) | static_cast<std::uint32_t>(date & 0xFF) << 16 | static_cast<std::uint32_t>(bound) << 24;
+}
+
+void writeSlot(HashEntry& entry, std::uint64_t key, std::uint32_t dataLow, std::uint32_t dataHigh) {
+  entry.lockLow.store(static_cast<std::uint32_t>(key) ^ dataLow, RELAXED);
+  entry.lockHigh.store(static_cast<std::uint32_t>(key >> 32) ^ dataHigh, RELAXED);
+  entry.dataLow.store(dataLow, RELAXED);
+  entry.dataHigh.store(dataHigh, RELAXED);
+}
+
+}  // namespace
+
+int allocateTable(TranspositionTable& table, int indexBits) {
+  delete[] table.entries;
+  table.entries = nullptr;
+  table.entryCount = 0;
+  if (indexBits < 10) indexBits = 10;
+  if (indexBits > 56) indexBits = 56;
+  // An entry count must fit its 32-bit field.
+  if (indexBits > 31) return -1;
+  const std::uint64_t count = (std::uint64_t{1} << indexBits) + 3;
+  table.entries = new (std::nothrow) HashEntry[count];
+  if (table.entries == nullptr) return -1;
+  table.indexBits = indexBits;
+  table.entryCount = static_cast<std::uint32_t>(count);
+  table.indexMask = (std::uint64_t{1} << indexBits) - 1;
+  return 0;
+}
+
+void clearTable(TranspositionTable& table) {
+  for (std::uint32_t i = 0; i < table.entryCount; ++i) {
+    HashEntry& entry = table.entries[i];
+    entry.lockLow.store(0, RELAXED);
+    entry.lockHigh.store(0, RELAXED);
+    entry.dataLow.store(EMPTY_DATA_LOW, RELAXED);
+    entry.dataHigh.store(EMPTY_DATA_HIGH, RELAXED);
+  }
+  table.writeCount.store(0, RELAXED);
+  table.date.store(0, RELAXED);
+}
+
+int resizeTranspositionTable(int megabytes) {
+  // floor(log2(megabytes)) + 16 index bits: 2^bits entries of 16 bytes fit into the size.
+  int bits = 16;
+  for (std::uint32_t size = static_cast<std::uint32_t>(megabytes); size > 1; size >>= 1) ++bits;
+  const int result = allocateTable(sharedTable, bits);
+  if (result != 0) allocateTable(sharedTable, 18);  // keep a usable table
+  clearTable(sharedTable);
+  return result;
+}
+
+void newSearchDate(TranspositionTable& table) {
+  table.date.store(static_cast<std::uint8_t>((table.date.load(RELAXED) + 1) % 16), RELAXED);
+}
+
+bool probeTable(const TranspositionTable& table, std::uint64_t key, HashEntryData& data) {
+  const std::uint32_t keyLow = static_cast<std::uint32_t>(key);
+  const std::uint32_t keyHigh = static_cast<std::uint32_t>(key >> 32);
+  const HashEntry* bucket = table.entries + (keyLow & static_cast<std::uint32_t>(table.indexMask));
+  for (int slot = 0; slot < 4; ++slot) {
+    const std::uint32_t dataLow = bucket[slot].dataLow.load(RELAXED);
+    const std::uint32_t dataHigh = bucket[slot].dataHigh.load(RELAXED);
+    if ((bucket[slot].lockLow.load(RELAXED) ^ dataLow) == keyLow &&
+        (bucket[slot].lockHigh.load(RELAXED) ^ dataHigh) == keyHigh) {
+      data = decodeEntry(dataLow, dataHigh);
+      return true;
+    }
+  }
+  return false;
+}
+
+void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int depth, Move move, int bound) {
+  const std::uint32_t keyLow = static_cast<std::uint32_t>(key);
+  const std::uint32_t keyHigh = static_cast<std::uint32_t>(key >> 32);
+  HashEntry* bucket = table.entries + (keyLow & static_cast<std::uint32_t>(table.indexMask));
+  const int tableDate = table.date.load(RELAXED);
+  move &= 0xFFFF;
+
+  int victim = 0;
+  int bestScore = 0;
+  for (int slot = 0; slot < 4; ++slot) {
+    HashEntry& entry = bucket[slot];
+    const std::uint32_t dataLow = entry.dataLow.load(RELAXED);
+    const std::uint32_t dataHigh = entry.dataHigh.load(RELAXED);
+    const std::uint32_t lockLow = entry.lockLow.load(RELAXED);
+    const std::uint32_t lockHigh = entry.lockHigh.load(RELAXED);
+    const HashEntryData old = decodeEntry(dataLow, dataHigh);
+    if ((lockLow ^ dataLow) == keyLow && (lockHigh ^ dataHigh) == keyHigh) {
+      const bool raiseLowerBound =
+          static_cast<std::int16_t>(value) > old.value && bound == BOUND_LOWER && old.bound == BOUND_LOWER;
+      if (old.date != tableDate) table.writeCount.fetch_add(1, RELAXED);
+      int newValue = value, newDepth = depth, newBound = bound;
+      const int oldDepthUnsigned = static_cast<int>((dataLow >> 16) & 0xFF);
+      if (depth < oldDepthUnsigned && !raiseLowerBound) {
+        newValue = old.value;
+        newDepth = old.depth;
+        newBound = old.bound;
+      }
+      Move newMove = move;
+      int newMoveDepth = depth;
+      if (move == NO_MOVE || (newDepth < old.moveDepth && !raiseLowerBound)) {
+        newMove = old.move;
+        newMoveDepth = old.moveDepth;
+      }
+      writeSlot(entry, key, packDataLow(newValue, newDepth, newMoveDepth), packDataHigh(newMove, tableDate, newBound));
+      return;
+    }
+    const int score = ((tableDate - old.date) & 15) * 256 - static_cast<int>((dataLow >> 16) & 0xFF);
+    if (score > bestScore) {
+      bestScore = score;
+      victim = slot;
+    }
+  }
+
+  HashEntry& entry = bucket[victim];
+  const bool empty = entry.lockLow.load(RELAXED) == 0 && entry.lockHigh.load(RELAXED) == 0;
+  const int victimDate = static_cast<int>((entry.dataHigh.load(RELAXED) >> 16) & 0xFF);
+  if (empty || victimDate != tableDate) table.writeCount.fetch_add(1, RELAXED);
+  const int moveDepth = move == NO_MOVE ? -128 : depth;
+  writeSlot(entry, key, packDataLow(value, depth, moveDepth), packDataHigh(move, tableDate, bound));
+}
+
+void storePrincipalVariation(SearchContext& context) {
+  int made = 0;
+  for (int i = 0; i < MAX_PLY_RECORDS && context.ply < MAX_PLY_RECORDS - 1; ++i) {
+    const Move move = context.principalVariation.moves[i];
+    if (!isLegalMove(context.position, move)) break;
+    storeEntry(*context.transpositionTable, context.position.hashKey, 30000, 0, move, BOUND_UPPER);
+    makeMove(context, move);
+    ++made;
+  }
+  while (made-- > 0) unmakeMove(context);
+}
+
+double tableFillPermille(const TranspositionTable& table) {
+  if (table.entryCount == 0) return 0.0;
+  return static_cast<double>(table.writeCount.load(RELAXED)) * 1000.0 / table.entryCount;
+}

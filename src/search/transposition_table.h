@@ -1,0 +1,87 @@
+// The transposition table: buckets of four 16-byte entries whose lock words reject
+// entries torn by concurrent writers. Shared by all search threads without a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/types.h"
+
+struct SearchContext;
+
+constexpr std::uint8_t BOUND_UPPER = 0;
+constexpr std::uint8_t BOUND_EXACT = 1;
+constexpr std::uint8_t BOUND_LOWER = 2;
+
+// Four 32-bit words: the two lock words (key halves XOR the data words), then
+// dataLow (value 0-15, depth 16-23, moveDepth 24-31) and dataHigh (move 0-15,
+// date 16-23, bound 24-31). Each word is read and written on its own.
+struct HashEntry {
+  std::atomic<std::uint32_t> lockLow;
+  std::atomic<std::uint32_t> lockHigh;
+  std::atomic<std::uint32_t> dataLow;
+  std::atomic<std::uint32_t> dataHigh;
+};
+
+// One entry's fields, decoded.
+struct HashEntryData {
+  int value;
+  int depth;
+  int moveDepth;
+  Move move;
+  int date;
+  int bound;
+};
+
+struct TranspositionTable {
+  HashEntry* entries = nullptr;
+  std::uint32_t entryCount = 0;
+  std::atomic<std::uint32_t> writeCount{0};
+  std::uint64_t indexMask = 0;
+  int indexBits = 0;
+  std::atomic<std::uint8_t> date{0};
+};
+
+extern TranspositionTable sharedTable;
+extern TranspositionTable spareTable;
+
+constexpr std::uint32_t EMPTY_DATA_LOW = 0x80807530;
+constexpr std::uint32_t EMPTY_DATA_HIGH = NO_MOVE;
+
+// Releases the array and allocates 2^bits + 3 entries (bits clamped to 10..56).
+// Returns 0, or -1 when the memory cannot be had (the table then keeps no array).
+int allocateTable(TranspositionTable& table, int indexBits);
+void clearTable(TranspositionTable& table);
+// The largest power of two of entries that fits into the size; returns as allocateTable.
+int resizeTranspositionTable(int megabytes);
+void newSearchDate(TranspositionTable& table);
+
+// The first entry of the key's bucket that matches the key, decoded; false if none.
+bool probeTable(const TranspositionTable& table, std::uint64_t key, HashEntryData& data);
+void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int depth, Move move, int bound);
+// Seeds the table with the context's principal variation along its line.
+void storePrincipalVariation(SearchContext& context);
+
+inline int valueToTable(int value, int ply) {
+  if (value >= 29900) return value + ply;
+  if (value <= -29900) return value - ply;
+  return value;
+}
+
+inline int valueFromTable(int value, int ply) {
+  if (value >= 29900) return value - ply;
+  if (value <= -29900) return value + ply;
+  return value;
+}
+
+double tableFillPermille(const TranspositionTable& table);
+
+// Field access of an entry's data words.
+inline HashEntryData decodeEntry(std::uint32_t dataLow, std::uint32_t dataHigh) {
+  return {static_cast<std::int16_t>(dataLow & 0xFFFF),
+          static_cast<std::int8_t>((dataLow >> 16) & 0xFF),
+          static_cast<std::int8_t>(dataLow >> 24),
+          dataHigh & 0xFFFF,
+          static_cast<int>((dataHigh >> 16) & 0xFF),
+          static_cast<int>(dataHigh >> 24)};
+}

@@ -1,0 +1,78 @@
+#include "tools/game.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "board/fen.h"
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "board/position.h"
+#include "search/search_context.h"
+
+void freeMoveTree(GameMove* node) {
+  // Main lines can be long, so the next links are followed in a loop rather than
+  // by recursion; only alternatives recurse.
+  while (node != nullptr) {
+    GameMove* next = node->next;
+    freeMoveTree(node->alternative);
+    std::free(node->comment);
+    std::free(node->annotation);
+    delete node;
+    node = next;
+  }
+}
+
+void resetGame(Game& game) {
+  std::free(game.moveText);
+  game.moveText = nullptr;
+  freeMoveTree(game.firstMove);
+  game.firstMove = game.lastMove = nullptr;
+  game.tags[TAG_FEN][0] = '\0';
+  game.tags[TAG_SETUP][0] = '\0';
+}
+
+void freeGame(Game* game) {
+  if (game == nullptr) return;
+  resetGame(*game);
+  delete game;
+}
+
+int appendMove(Game& game, Move move) {
+  auto scratch = std::make_unique<SearchContext>();
+  setUpFromGame(game, *scratch);
+  if (!isLegalMove(scratch->position, move)) return -1;
+  auto* node = new GameMove;
+  node->from = moveFrom(move);
+  node->to = moveTo(move);
+  node->promotion = movePromotion(move);
+  node->position = scratch->position;
+  node->previous = game.lastMove;
+  if (game.lastMove != nullptr) {
+    game.lastMove->next = node;
+  } else {
+    game.firstMove = node;
+  }
+  game.lastMove = node;
+  return 0;
+}
+
+void setUpFromGame(const Game& game, SearchContext& context) {
+  const GameMove* last = game.lastMove;
+  if (last == nullptr) {
+    setUpFromFen(context, game.tags[TAG_SETUP][0] == '\0' ? START_FEN : game.tags[TAG_FEN]);
+    return;
+  }
+  context.ply = 0;
+  context.position = last->position;
+  context.rootPosition = last->position;
+  makeMove(context, gameMoveWord(*last));
+  if (context.position.activeColour == WHITE) context.position.moveNumber += 1;
+  context.ply = 0;
+  initializeContext(context);
+  context.rootPosition = context.position;
+
+  int slot = 99;
+  for (const GameMove* node = last; node != nullptr && slot >= 0; node = node->previous) {
+    context.keyHistory[slot--] = node->position.hashKey;
+  }
+}
