@@ -87,3 +87,17 @@ bool isLegalMove(const Position& position, Move move) {
   unmakeMove(scratch);
   return legal;
 }
+
+bool isSearchablePosition(const Position& position) {
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    if (getNumberOfSetSquares(position.piecesOfType[KING | colour]) != 1) return false;
+    if (position.numberOfPieces[colour] > 16 || position.numberOfPawns[colour] > 8) return false;
+  }
+  for (Piece piece = ROOK; piece <= BLACK_QUEEN; ++piece) {
+    if (getNumberOfSetSquares(position.piecesOfType[piece]) > 15) return false;
+  }
+  const Bitboard pawns = position.piecesOfType[WHITE_PAWN] | position.piecesOfType[BLACK_PAWN];
+  if (pawns & (bitboards.rankMask[0] | bitboards.rankMask[7])) return false;
+  const int waiting = 1 - position.activeColour;
+  return !isSquareAttacked(position, position.kingSquare[waiting], position.activeColour, position.allPieces);
+}

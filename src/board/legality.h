@@ -16,3 +16,8 @@ bool isPseudoLegalMove(const Position& position, Move move);
 // Pseudo-legal, and the mover's king is not attacked after making it. Works on a
 // private copy; the position is never touched.
 bool isLegalMove(const Position& position, Move move);
+
+// Whether the search can handle the position: exactly one king per side, at most
+// 16 men and 8 pawns per colour, at most 15 pieces of one code, no pawn on the
+// first or last rank, and the side not to move not in check.
+bool isSearchablePosition(const Position& position);

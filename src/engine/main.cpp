@@ -1,8 +1,16 @@
 #include "engine/command_line.h"
+#include "engine/output.h"
 #include "engine/startup.h"
+#include "protocol/front_end.h"
 
 int main(int argc, char** argv) {
   commandLineOptions = parseCommandLine(argc, argv);
   initializeModules();
+
+  if (commandLineOptions.protocolMode) {
+    commandLoop();
+    return 0;
+  }
+  printDiagnostic("Main thread terminated.\n");
   return 0;
 }

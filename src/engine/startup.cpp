@@ -4,6 +4,7 @@
 #include "board/position.h"
 #include "engine/output.h"
 #include "eval/piece_square.h"
+#include "protocol/front_end.h"
 #include "search/transposition_table.h"
 
 void initializeModules() {
@@ -16,4 +17,5 @@ void initializeModules() {
   allocateTable(spareTable, 14);
   clearTable(spareTable);
   buildPieceSquareTable(MaterialValues{});
+  initializeFrontEnd();
 }

@@ -1,0 +1,106 @@
+#include "protocol/options.h"
+
+#include "engine/output.h"
+#include "protocol/uci_text.h"
+#include "search/search_parameters.h"
+
+namespace {
+
+struct SpinOption {
+  const char* name;
+  int defaultValue, minimum, maximum;
+  int MaterialValues::*material;  // the stored material value, or null
+};
+
+const SpinOption MATERIAL_OPTIONS[] = {
+    {"value Pawn opening", 75, 60, 120, &MaterialValues::pawnOpening},
+    {"value Pawn endgame", 90, 60, 120, &MaterialValues::pawnEndgame},
+    {"value Knight opening", 330, 300, 350, &MaterialValues::knightOpening},
+    {"value Knight endgame", 325, 300, 350, &MaterialValues::knightEndgame},
+    {"value Bishop opening", 330, 300, 350, &MaterialValues::bishopOpening},
+    {"value Bishop endgame", 325, 300, 350, &MaterialValues::bishopEndgame},
+    {"value Rook opening", 490, 450, 550, &MaterialValues::rookOpening},
+    {"value Rook endgame", 500, 450, 550, &MaterialValues::rookEndgame},
+    {"value Queen opening", 975, 900, 1100, &MaterialValues::queenOpening},
+    {"value Queen endgame", 975, 900, 1100, &MaterialValues::queenEndgame},
+};
+
+int clamp(int value, int minimum, int maximum) {
+  return value < minimum ? minimum : value > maximum ? maximum : value;
+}
+
+}  // namespace
+
+void sendOptionLines() {
+  sendProtocolLine("option name Hash type spin default 16 min 8 max 4096");
+  sendProtocolLine("option name NalimovPath type string default <empty>");
+  sendProtocolLine("option name NalimovCache type spin default 4 min 1 max 64");
+  sendProtocolLine("option name Ponder type check default true");
+  sendProtocolLine("option name Number Of Threads type combo default 1 var 1 var 2 var 3 var 4");
+  for (const SpinOption& option : MATERIAL_OPTIONS) {
+    sendProtocolLine("option name %s type spin default %d min %d max %d", option.name, option.defaultValue,
+                     option.minimum, option.maximum);
+  }
+  sendProtocolLine("option name value Bishop pair opening type spin default 50 min 0 max 100");
+  sendProtocolLine("option name value Bishop pair endgame type spin default 60 min 0 max 100");
+  sendProtocolLine("option name Threat limit type spin default 90 min 1 max 1100");
+}
+
+void parseSetOptionLine(std::string_view line, std::string& name, std::string& value) {
+  name.clear();
+  value.clear();
+  const std::size_t nameAt = findKeyword(line, "name");
+  const std::size_t valueAt = findKeyword(line, "value");
+  if (nameAt == std::string_view::npos || valueAt == std::string_view::npos || valueAt < nameAt + 6) return;
+  name = std::string(line.substr(nameAt + 5, valueAt - 1 - (nameAt + 5)));
+  std::size_t cursor = valueAt + 6 > line.size() ? line.size() : valueAt + 6;
+  value = nextToken(line, cursor);
+  // A directory list may hold blanks: the string option takes the rest of the line.
+  if (name == "NalimovPath") {
+    std::size_t start = valueAt + 6 > line.size() ? line.size() : valueAt + 6;
+    std::string_view rest = line.substr(start);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    value = std::string(rest);
+  }
+}
+
+OptionChange setOption(std::string_view name, std::string_view value, OptionValues& values) {
+  const int number = textToInteger(value);
+  if (name == "Hash") {
+    values.hashMegabytes = number < 8 ? 8 : number;
+    return OptionChange::HASH;
+  }
+  if (name == "NalimovPath") {
+    values.nalimovPath = std::string(value);
+    return OptionChange::NALIMOV_PATH;
+  }
+  if (name == "NalimovCache") {
+    values.nalimovCacheMegabytes = number;
+    return OptionChange::NALIMOV_CACHE;
+  }
+  if (name == "Ponder") return OptionChange::NONE;
+  if (name == "Number Of Threads") {
+    values.threadCount = clamp(number, 1, 4);
+    return OptionChange::THREADS;
+  }
+  for (const SpinOption& option : MATERIAL_OPTIONS) {
+    if (name == option.name) {
+      values.materialValues.*option.material = clamp(number, option.minimum, option.maximum);
+      return OptionChange::MATERIAL;
+    }
+  }
+  if (name == "value Bishop pair opening") {
+    evaluationOptions.bishopPairOpening = clamp(number, 0, 100);
+    return OptionChange::NONE;
+  }
+  if (name == "value Bishop pair endgame") {
+    evaluationOptions.bishopPairEndgame = clamp(number, 0, 100);
+    return OptionChange::NONE;
+  }
+  if (name == "Threat limit") {
+    searchParameters.threatLimit = clamp(number, 1, 1100);
+    return OptionChange::NONE;
+  }
+  return OptionChange::UNKNOWN;
+}

@@ -1,0 +1,27 @@
+// The engine options a GUI sees in the "uci" answer and sets with "setoption".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "eval/piece_square.h"
+
+struct OptionValues {
+  int hashMegabytes = 16;
+  std::string nalimovPath;
+  int nalimovCacheMegabytes = 4;
+  int threadCount = 1;
+  MaterialValues materialValues;
+};
+
+// The "option name ..." lines, in the order the GUI is shown them.
+void sendOptionLines();
+
+// Applies one "setoption" line: clamps the value and stores it; the caller acts on
+// the options whose effect is more than a stored value (see OptionChange).
+enum class OptionChange { NONE, HASH, THREADS, NALIMOV_PATH, NALIMOV_CACHE, MATERIAL, UNKNOWN };
+OptionChange setOption(std::string_view name, std::string_view value, OptionValues& values);
+
+// Splits a "setoption" line into name and value; both empty when "name" or "value"
+// is missing or in the wrong order.
+void parseSetOptionLine(std::string_view line, std::string& name, std::string& value);

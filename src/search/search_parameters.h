@@ -1,0 +1,12 @@
+// Search option values that the command loop sets and the search threads read.
+#pragma once
+
+#include "engine/relaxed_atomic.h"
+
+struct SearchParameters {
+  // How far the static evaluation may lie above a failed null-move search before
+  // the node counts as threatened ("Threat limit").
+  RelaxedAtomic<int> threatLimit{90};
+};
+
+extern SearchParameters searchParameters;

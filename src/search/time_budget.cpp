@@ -1,0 +1,38 @@
+#include "search/time_budget.h"
+
+#include <algorithm>
+#include <climits>
+
+int timeBudget(const ColourClock& clock, int timeMode, bool maximum) {
+  if (timeMode == TIME_MODE_UNLIMITED) return 0;
+  // 64-bit arithmetic, so that absurd clock values cannot overflow; the results
+  // equal 32-bit ones for every real clock.
+  const long long limit = clock.movesToGoLimit;
+  const long long increment = clock.increment;
+  const long long timeLeft = clock.timeLeft;
+  const long long movesLeft = limit > 0 ? limit - clock.movesPlayed % clock.movesToGoLimit : 0;
+
+  long long value;
+  if (!maximum) {
+    if (timeLeft < 0) {
+      value = 2 * increment;
+    } else if (limit <= 0) {
+      value = increment <= 0 ? timeLeft / 30 : increment + timeLeft / 20;
+    } else if (movesLeft < 2) {
+      value = timeLeft / 2;
+    } else {
+      value = timeLeft / movesLeft;
+    }
+  } else {
+    if (timeLeft < 0) {
+      value = increment;
+    } else if (limit > 0) {
+      value = 5 * timeLeft / std::max(movesLeft, 10LL);
+    } else {
+      value = std::min(std::max(timeLeft + increment - 2250, timeLeft / 10), increment + timeLeft / 4);
+    }
+  }
+  value = value * 95 / 100;
+  if (value > INT_MAX) return INT_MAX;
+  return value <= 0 ? 1 : static_cast<int>(value);
+}

@@ -1,0 +1,16 @@
+// The clock settings of "go" and the time budget computed from them.
+#pragma once
+
+constexpr int TIME_MODE_UNLIMITED = 2;
+constexpr int TIME_MODE_TIMED = 4;
+
+struct ColourClock {
+  int movesToGoLimit;  // 0: no moves-to-go control
+  int increment;       // ms
+  int movesPlayed;
+  int timeLeft;        // ms; -1 for a fixed time per move, which is then in increment
+};
+
+// Milliseconds for the move: the target after which no new iteration should begin,
+// or the hard maximum. 0 means no limit (unlimited time mode).
+int timeBudget(const ColourClock& clock, int timeMode, bool maximum);

@@ -1,0 +1,69 @@
+#include "protocol/uci_text.h"
+
+#include <gtest/gtest.h>
+
+#include "protocol/options.h"
+
+namespace {
+
+TEST(UciText, CommandWordsAndKeywords) {
+  EXPECT_EQ("position", commandWord("position startpos moves e2e4"));
+  EXPECT_EQ("go{ x y }", commandWord("go{ x y } depth 3"));
+  EXPECT_EQ("", commandWord(""));
+  EXPECT_EQ(9u, findKeyword("position startpos moves e2e4", "startpos"));
+  EXPECT_EQ(std::string::npos, findKeyword("position startposition", "startpos"));
+  EXPECT_EQ(7u, findKeyword("xmoves moves a", "moves"));
+  EXPECT_EQ(std::string::npos, findKeyword("go", "depth"));
+  EXPECT_EQ(std::string::npos, findKeyword("", "depth"));
+  EXPECT_EQ(6, keywordNumber("go depth 6", "depth", 1));
+  EXPECT_EQ(0, keywordNumber("go depth six", "depth", 1));
+  EXPECT_EQ(1, keywordNumber("go movetime 5", "depth", 1));
+  EXPECT_EQ(0, keywordNumber("go depth", "depth", 1));
+  EXPECT_EQ(2147483647, keywordNumber("go wtime 99999999999999999999", "wtime", 0));
+  EXPECT_EQ(-2147483647 - 1, keywordNumber("go wtime -99999999999999999999", "wtime", 0));
+}
+
+TEST(UciText, CoordinateMoves) {
+  EXPECT_EQ(makeMoveWord(E2, E4), parseCoordinateMove("e2e4"));
+  EXPECT_EQ(makeMoveWord(E7, E8, QUEEN), parseCoordinateMove("e7e8q"));
+  EXPECT_EQ(parseCoordinateMove("a7a8N"), parseCoordinateMove("a7a8n"));
+  EXPECT_EQ(makeMoveWord(A7, A8, KNIGHT), parseCoordinateMove("a7a8N"));
+  EXPECT_EQ(makeMoveWord(E7, E8), parseCoordinateMove("e7e8x"));
+  for (const char* junk : {"", "e2", "e2e", "i2e4", "e9e4", "e2e0", "\xff\xff\xff\xff"}) {
+    EXPECT_EQ(NO_MOVE, parseCoordinateMove(junk)) << junk;
+  }
+  EXPECT_EQ("e7e8Q", formatMove(makeMoveWord(E7, E8, QUEEN)));
+  EXPECT_EQ("e1g1", formatMove(makeMoveWord(E1, G1)));
+}
+
+TEST(UciText, SetOptionLinesAndClamping) {
+  std::string name, value;
+  parseSetOptionLine("setoption name Number Of Threads value 9", name, value);
+  EXPECT_EQ("Number Of Threads", name);
+  EXPECT_EQ("9", value);
+  parseSetOptionLine("setoption value 9 name Hash", name, value);
+  EXPECT_EQ("", name);
+  parseSetOptionLine("setoption name value 3", name, value);
+  EXPECT_EQ("", name);
+  parseSetOptionLine("setoption name NalimovPath value /my tables;/more", name, value);
+  EXPECT_EQ("/my tables;/more", value);
+  const std::string longName(5000, 'n');
+  parseSetOptionLine("setoption name " + longName + " value 1", name, value);
+  EXPECT_EQ(longName, name);
+
+  OptionValues values;
+  EXPECT_EQ(OptionChange::THREADS, setOption("Number Of Threads", "9", values));
+  EXPECT_EQ(4, values.threadCount);
+  setOption("Number Of Threads", "zero", values);
+  EXPECT_EQ(1, values.threadCount);
+  EXPECT_EQ(OptionChange::HASH, setOption("Hash", "3", values));
+  EXPECT_EQ(8, values.hashMegabytes);
+  setOption("value Queen opening", "2000", values);
+  EXPECT_EQ(1100, values.materialValues.queenOpening);
+  setOption("value Pawn endgame", "abc", values);
+  EXPECT_EQ(60, values.materialValues.pawnEndgame);
+  EXPECT_EQ(OptionChange::UNKNOWN, setOption("hash", "32", values));  // names are case-sensitive
+  EXPECT_EQ(OptionChange::NONE, setOption("Ponder", "false", values));
+}
+
+}  // namespace
