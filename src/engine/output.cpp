@@ -102,10 +102,24 @@ void appendFormatted(TextBuffer& buffer, const char* format, ...) {
   char text[8192];
   va_list arguments;
   va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
   const int written = std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
-  if (written < 0) return;
-  const std::size_t length = std::strlen(text);
+  if (written < 0) {
+    va_end(again);
+    return;
+  }
+  // Move texts and comments can be longer than the formatting buffer; such a text
+  // is formatted a second time into a block of its own size instead of being cut.
+  char* formatted = text;
+  if (static_cast<std::size_t>(written) >= sizeof text) {
+    formatted = static_cast<char*>(std::malloc(static_cast<std::size_t>(written) + 1));
+    if (formatted == nullptr) std::abort();
+    std::vsnprintf(formatted, static_cast<std::size_t>(written) + 1, format, again);
+  }
+  va_end(again);
+  const std::size_t length = std::strlen(formatted);
   const std::size_t used = static_cast<std::size_t>(buffer.end - buffer.start);
   const std::size_t required = used + length + 1;
   if (buffer.capacity < required) {
@@ -115,8 +129,9 @@ void appendFormatted(TextBuffer& buffer, const char* format, ...) {
     buffer.end = grown + used;
     buffer.capacity = 2 * required;
   }
-  std::memcpy(buffer.end, text, length + 1);
+  std::memcpy(buffer.end, formatted, length + 1);
   buffer.end += length;
+  if (formatted != text) std::free(formatted);
 }
 
 void haltForReturn() {

@@ -10,11 +10,19 @@
 #include "search/search_context.h"
 
 void freeMoveTree(GameMove* node) {
-  // Main lines can be long, so the next links are followed in a loop rather than
-  // by recursion; only alternatives recurse.
+  // Neither the main line nor the alternative chains are followed by recursion:
+  // both can be as long as a hostile file makes them. A node that still has an
+  // alternative is rotated behind it: the alternative takes its place, the node
+  // becomes the alternative's next and inherits the alternative's old next as its
+  // own alternative. Every node is thus reached once with no alternative left.
   while (node != nullptr) {
+    if (GameMove* alternative = node->alternative; alternative != nullptr) {
+      node->alternative = alternative->next;
+      alternative->next = node;
+      node = alternative;
+      continue;
+    }
     GameMove* next = node->next;
-    freeMoveTree(node->alternative);
     std::free(node->comment);
     std::free(node->annotation);
     delete node;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <pthread.h>
 #include <cstring>
 #include <memory>
 
@@ -68,6 +70,40 @@ TEST(GameRecord, KeyHistoryHoldsTheHundredPositionsBeforeTheRoot) {
     ASSERT_EQ(node->position.hashKey, context->keyHistory[slot]) << slot;
   }
   resetGame(game);
+}
+
+TEST(GameRecord, FreeingLongLinesAndChainsNeedsLittleStack) {
+  // A main line and an alternative chain of 20000 nodes each, and a few
+  // alternatives with lines of their own, freed on a thread with a 64 KB stack
+  // (a walk by recursion overflows it; ASan reports any node left over).
+  GameMove* first = new GameMove;
+  GameMove* node = first;
+  for (int i = 0; i < 20000; ++i) node = node->next = new GameMove;
+  node = first;
+  for (int i = 0; i < 20000; ++i) {
+    node = node->alternative = new GameMove;
+    if (i % 1000 == 0) {
+      node->next = new GameMove;
+      node->next->alternative = new GameMove;
+      node->next->comment = static_cast<char*>(std::malloc(8));
+    }
+  }
+  first->annotation = static_cast<char*>(std::malloc(8));
+
+  pthread_attr_t attributes;
+  ASSERT_EQ(0, pthread_attr_init(&attributes));
+  ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 64 * 1024));
+  pthread_t thread;
+  ASSERT_EQ(0, pthread_create(
+                   &thread, &attributes,
+                   [](void* tree) -> void* {
+                     freeMoveTree(static_cast<GameMove*>(tree));
+                     freeMoveTree(nullptr);
+                     return nullptr;
+                   },
+                   first));
+  ASSERT_EQ(0, pthread_join(thread, nullptr));
+  pthread_attr_destroy(&attributes);
 }
 
 }  // namespace
