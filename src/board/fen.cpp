@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
 
 #include "search/search_context.h"
 
@@ -33,11 +32,15 @@ const char* skipSpaces(const char* cursor) {
   return cursor;
 }
 
-// The standard conversion, but saturating instead of overflowing.
+// The move counters grow by one per move made; a bound far below the integer
+// range keeps them from ever overflowing.
+constexpr long FEN_COUNTER_LIMIT = 1000000000;
+
+// The standard conversion, but saturating at the counter bound instead of overflowing.
 int readInteger(const char* cursor) {
   const long value = std::strtol(cursor, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
+  if (value > FEN_COUNTER_LIMIT) return static_cast<int>(FEN_COUNTER_LIMIT);
+  if (value < -FEN_COUNTER_LIMIT) return static_cast<int>(-FEN_COUNTER_LIMIT);
   return static_cast<int>(value);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/legality.h"
+#include "board/make_move.h"
 #include "board/position.h"
 #include "test_support.h"
 
@@ -102,6 +103,22 @@ TEST(Fen, UnsearchablePositionsAreRecognised) {
     auto context = contextFromFen(c.fen);
     EXPECT_EQ(c.searchable, isSearchablePosition(context->position)) << c.fen;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Counters far beyond any game are bounded, so that making moves (and numbering
+// them in game records) never overflows them.
+TEST(Fen, HugeCountersAreBounded) {
+  auto context = contextFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 99999999999999 99999999999999");
+  EXPECT_EQ(1000000000, context->position.halfMoveClock);
+  EXPECT_EQ(1000000000, context->position.moveNumber);
+  makeMove(*context, makeMoveWord(G1, F3));
+  EXPECT_EQ(1000000001, context->position.halfMoveClock);
+  auto negative = contextFromFen("4k3/8/8/8/8/8/8/4K3 w - - -99999999999999 1");
+  EXPECT_EQ(-1000000000, negative->position.halfMoveClock);
 }
 
 }  // namespace
