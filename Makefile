@@ -1,12 +1,12 @@
 # Set-up, build and test entry points. `make run` builds the optimised engine and
 # starts it in UCI mode; `make test` builds and runs every test, also under the
-# sanitizers.
+# sanitizers, and replays the fuzzers' corpus.
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-release test-asan test-tsan perft bench fuzz clean
+.PHONY: all deps build run test test-release test-asan test-tsan perft bench fuzz fuzz-build fuzz-regression clean
 
 all: build
 
@@ -22,7 +22,7 @@ build: $(BUILD)/Makefile
 run: build
 	@exec $(BUILD)/vorantis
 
-test: test-release test-asan test-tsan
+test: test-release test-asan test-tsan fuzz-regression
 
 test-release: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -39,6 +39,33 @@ test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORANTIS_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R "Threads|Uci"
+
+# The libFuzzer harnesses over the PGN and FEN readers (clang, with ASan and UBSan).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZERS = pgn fen
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DVORANTIS_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS:%=%_fuzzer)
+
+# Every input of the corpus once: the inputs that once failed stay fixed.
+fuzz-regression: fuzz-build
+	@for fuzzer in $(FUZZERS); do \
+	  echo "$$fuzzer fuzzer over fuzz/corpus/$$fuzzer"; \
+	  $(FUZZ_BUILD)/fuzz/$${fuzzer}_fuzzer fuzz/corpus/$$fuzzer/* > $(FUZZ_BUILD)/$$fuzzer-regression.log 2>&1 \
+	    || { cat $(FUZZ_BUILD)/$$fuzzer-regression.log; exit 1; }; \
+	done
+
+# Fuzzing proper, FUZZ_SECONDS per harness, growing a working corpus in the build
+# directory from the checked-in one; failing inputs are written there too.
+fuzz: fuzz-build
+	@for fuzzer in $(FUZZERS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$fuzzer && cp fuzz/corpus/$$fuzzer/* $(FUZZ_BUILD)/corpus/$$fuzzer/ && \
+	  $(FUZZ_BUILD)/fuzz/$${fuzzer}_fuzzer -dict=fuzz/$$fuzzer.dict -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    -artifact_prefix=$(FUZZ_BUILD)/$$fuzzer- $(FUZZ_BUILD)/corpus/$$fuzzer || exit 1; \
+	done
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -105,7 +105,7 @@ void skipVariation(MoveTextReader& reader) {
 // Reads one line of moves from the reader's cursor up to its ")" or the end of the
 // text, starting in the position given; returns its first move. `lineDepth` is the
 // nesting level at which the line is written back (the main line is 0).
-GameMove* parseMoveText(MoveTextReader& reader, const Position& position, int lineDepth) {
+GameMove* parseLine(MoveTextReader& reader, const Position& position, int lineDepth) {
   auto scratch = std::make_unique<SearchContext>();
   scratch->ply = 0;
   scratch->position = position;
@@ -138,7 +138,7 @@ GameMove* parseMoveText(MoveTextReader& reader, const Position& position, int li
         skipVariation(reader);
         continue;
       }
-      GameMove* alternative = parseMoveText(reader, current->position, depth);
+      GameMove* alternative = parseLine(reader, current->position, depth);
       if (alternative != nullptr) {
         alternative->previous = current->previous;
         last->alternative = alternative;
@@ -223,10 +223,17 @@ int parseGame(const char* text, Game& game, UnreadableMove* unreadable) {
 
   game.moveText = copyText(moves, std::strlen(moves));
   trimText(game.moveText);
+  int result = 0;
+  game.firstMove = parseMoveText(game.moveText, scratch->position, result, unreadable);
+  return result;
+}
+
+GameMove* parseMoveText(const char* moveText, const Position& position, int& result, UnreadableMove* unreadable) {
   MoveTextReader reader{};
-  reader.cursor = game.moveText;
-  reader.searchable = isSearchablePosition(scratch->position);
+  reader.cursor = moveText;
+  reader.searchable = isSearchablePosition(position);
   reader.unreadable = unreadable;
-  game.firstMove = parseMoveText(reader, scratch->position, 0);
-  return reader.failed ? -1 : 0;
+  GameMove* first = parseLine(reader, position, 0);
+  result = reader.failed ? -1 : 0;
+  return first;
 }

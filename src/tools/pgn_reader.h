@@ -14,7 +14,7 @@ constexpr int MAX_VARIATION_DEPTH = 64;
 
 // The move that ended a parse: it was no legal move in its position.
 struct UnreadableMove {
-  const char* text;   // the move text from the move on (inside Game::moveText)
+  const char* text;   // the move text from the move on (inside the text read)
   Move move;          // as parseSan read it (NO_MOVE for a text that is no move)
   Position position;  // the position it was read in
 };
@@ -23,3 +23,9 @@ struct UnreadableMove {
 // 0 on success; -1 when a move cannot be read, with the details in *unreadable
 // (when given) and the moves before it kept in the game.
 int parseGame(const char* text, Game& game, UnreadableMove* unreadable = nullptr);
+
+// Reads a move text in the position given (which must be complete) and returns
+// the first move of its main line, null for none. result: 0, or -1 when a move
+// cannot be read (the moves before it are returned, the details in *unreadable).
+GameMove* parseMoveText(const char* moveText, const Position& position, int& result,
+                        UnreadableMove* unreadable = nullptr);
