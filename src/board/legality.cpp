@@ -101,3 +101,35 @@ bool isSearchablePosition(const Position& position) {
   const int waiting = 1 - position.activeColour;
   return !isSquareAttacked(position, position.kingSquare[waiting], position.activeColour, position.allPieces);
 }
+
+bool moveGivesCheck(const Position& position, Move move) {
+  const Square from = moveFrom(move), to = moveTo(move);
+  const Piece piece = position.board[from];
+  const int us = colourOf(piece);
+  const Square enemyKing = position.kingSquare[1 - us];
+  const Bitboard fromBit = bitboards.squareBit[from], toBit = bitboards.squareBit[to];
+  const Piece kind = kindOf(piece);
+  const Piece moved = movePromotion(move) != 0 ? movePromotion(move) : kind;
+
+  Bitboard occupancy = (position.allPieces & ~fromBit) | toBit;
+  Bitboard straight = (position.piecesOfType[ROOK | us] | position.piecesOfType[QUEEN | us]) & ~fromBit;
+  Bitboard diagonal = (position.piecesOfType[BISHOP | us] | position.piecesOfType[QUEEN | us]) & ~fromBit;
+  if (moved == ROOK || moved == QUEEN) straight |= toBit;
+  if (moved == BISHOP || moved == QUEEN) diagonal |= toBit;
+
+  if (kind == PAWN && to == position.enPassantSquare) {
+    occupancy &= ~bitboards.squareBit[squareAt(fileOf(to), rankOf(from))];
+  }
+  if (kind == KING && bitboards.squareDistance[from][to] == 2) {
+    const Square rookFrom = positionTables.castlingRookSquare[to];
+    const Bitboard rookTo = bitboards.squareBit[(from + to) / 2];
+    occupancy = (occupancy & ~bitboards.squareBit[rookFrom]) | rookTo;
+    straight = (straight & ~bitboards.squareBit[rookFrom]) | rookTo;
+  }
+
+  if (rookAttacks(enemyKing, occupancy) & straight) return true;
+  if (bishopAttacks(enemyKing, occupancy) & diagonal) return true;
+  if (moved == KNIGHT) return (bitboards.pieceAttacks[KNIGHT][to] & bitboards.squareBit[enemyKing]) != 0;
+  if (moved == PAWN) return (bitboards.pieceAttacks[PAWN | us][to] & bitboards.squareBit[enemyKing]) != 0;
+  return false;
+}
