@@ -2,10 +2,12 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "engine/command_line.h"
 #include "engine/output.h"
 #include "eval/piece_square.h"
 #include "protocol/front_end.h"
 #include "search/transposition_table.h"
+#include "tablebase/tablebase.h"
 
 void initializeModules() {
   initializeDistances();
@@ -18,4 +20,5 @@ void initializeModules() {
   clearTable(spareTable);
   buildPieceSquareTable(MaterialValues{});
   initializeFrontEnd();
+  if (commandLineOptions.tablebasePath != nullptr) initialiseTablebases(commandLineOptions.tablebasePath);
 }

@@ -11,6 +11,7 @@
 #include "protocol/front_end.h"
 #include "protocol/uci_text.h"
 #include "search/transposition_table.h"
+#include "tablebase/tablebase.h"
 #include "tools/text.h"
 
 FrontEnd frontEnd;
@@ -47,6 +48,8 @@ void handleSetOption(std::string_view line) {
   parseSetOptionLine(line, name, value);
   switch (setOption(name, value, frontEnd.options)) {
     case OptionChange::HASH: applyHashSize(); break;
+    case OptionChange::NALIMOV_PATH: initialiseTablebases(frontEnd.options.nalimovPath.c_str()); break;
+    case OptionChange::NALIMOV_CACHE: setTablebaseCacheSize(frontEnd.options.nalimovCacheMegabytes); break;
     default: break;
   }
 }

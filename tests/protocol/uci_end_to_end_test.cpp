@@ -105,3 +105,21 @@ TEST(UciEndToEnd, UnsearchablePositionsAreRefusedAndLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UciEndToEnd, TablebaseDirectoriesWithoutTablesAreReportedInTheLog) {
+  EngineProcess engine({"-e", "/nonexistent-tables"});
+  engine.send("uci");
+  EXPECT_FALSE(engine.readUntil("uciok").empty());
+  engine.send("setoption name NalimovPath value /also missing");
+  engine.send("setoption name NalimovCache value 0");
+  engine.send("isready");
+  EXPECT_FALSE(engine.readUntil("readyok").empty());
+  const std::string log = engine.logText();
+  EXPECT_NE(std::string::npos, log.find("### Error while looking for tablebases in /nonexistent-tables ###\n"));
+  EXPECT_NE(std::string::npos, log.find("### Error while looking for tablebases in /also missing ###\n"));
+  EXPECT_NE(std::string::npos, log.find("### Could not set tablebase cache size (0 bytes). ###\n"));
+}
+
+}  // namespace
