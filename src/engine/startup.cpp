@@ -3,7 +3,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "engine/output.h"
-#include "eval/piece_square.h"
+#include "eval/evaluation_tables.h"
 #include "search/transposition_table.h"
 
 void initializeModules() {
@@ -15,5 +15,5 @@ void initializeModules() {
   initializePosition();
   allocateTable(spareTable, 14);
   clearTable(spareTable);
-  buildPieceSquareTable(MaterialValues{});
+  initializeEvaluation();
 }
