@@ -14,23 +14,11 @@ int kingAndPieces(const Position& position, int colour) {
   return position.numberOfPieces[colour] - position.numberOfPawns[colour];
 }
 
-// Whether the pawn's step to its stop square survives the exchange there.
+// Whether the pawn's step to its stop square survives the exchange there (the
+// exchange restores the position fields it changes).
 bool advancesSafely(Position& position, Square pawn, Square stop) {
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
-  const Move step = makeMoveWord(pawn, stop, promotion);
-  const Piece stopPiece = position.board[stop];
-  const Bitboard allPieces = position.allPieces;
-  const Square enPassant = position.enPassantSquare;
-  // A straight step is never an en-passant capture, whatever the square says.
-  position.enPassantSquare = NO_SQUARE;
-  Bitboard attackers[2];
-  computeAttackers(position, stop, attackers);
-  attackers[colourOf(position.board[pawn])] |= bit(pawn);
-  const int exchange = staticExchange(position, step, attackers, -30000);
-  position.board[stop] = stopPiece;
-  position.allPieces = allPieces;
-  position.enPassantSquare = enPassant;
-  return exchange >= 0;
+  return staticExchangeOfMove(position, makeMoveWord(pawn, stop, promotion)) >= 0;
 }
 
 // The tests that make the pawn queen by force when the enemy has only king and pawns.
