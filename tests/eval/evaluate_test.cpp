@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "eval/pawn_structure.h"
 #include "eval/piece_square.h"
 #include "eval/eval_test_support.h"
 #include "eval/sample_positions.h"
@@ -218,6 +219,51 @@ TEST(EvaluatePosition, MalformedPositionsAreScoredWithoutTheTerms) {
     const EvaluationTrace trace = tables.trace(positionFromFen(fen));
     EXPECT_EQ(trace.result, trace.baseScore) << fen;
     EXPECT_EQ(trace.strongSide, -1) << fen;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EvaluatePosition, PawnHashEntryHoldsThePawnStructure) {
+  eval_test::EvaluationTablesForTest tables;
+  const Position position = eval_test::positionFromFen("4k3/8/2p5/8/2PP4/8/7P/4K3 w - - 0 1");
+  const int score = tables.evaluate(position);
+  const PawnHashEntry& entry = tables.pawnHashTable[position.pawnHashKey & (PAWN_HASH_ENTRIES - 1)];
+  EvaluationScratch scratch{};
+  analysePawns(position, scratch);
+  scorePawns(position, scratch);
+  ASSERT_EQ(entry.key, position.pawnHashKey);
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    EXPECT_EQ(entry.pawnAttacks[colour], scratch.pawnAttacks[colour]);
+    EXPECT_EQ(entry.passedPawns[colour], scratch.passedPawns[colour]);
+    EXPECT_EQ(entry.holes[colour], scratch.holes[colour]);
+    EXPECT_EQ(entry.passerPotential[colour], scratch.passerPotential[colour]);
+    EXPECT_EQ(entry.pawnOpeningScore[colour], scratch.openingScore[colour]);
+    EXPECT_EQ(entry.pawnEndgameScore[colour], scratch.endgameScore[colour]);
+  }
+  // A hit trusts the stored scores: a changed endgame score moves the result (phase 256).
+  tables.pawnHashTable[position.pawnHashKey & (PAWN_HASH_ENTRIES - 1)].pawnEndgameScore[WHITE] += 160;
+  EXPECT_EQ(tables.evaluate(position), score + 160);
+}
+
+TEST(EvaluatePosition, KingSafetyOnlyAgainstQueens) {
+  eval_test::EvaluationTablesForTest tables;
+  struct Case {
+    const char* fen;
+    bool white;
+    bool black;
+  };
+  const Case cases[] = {
+      {"r1b1k2r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1B1K2R w KQkq - 0 1", false, false},
+      {"r1b1k2r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 0 1", false, true},
+      {"4k3/pppp1ppp/8/8/8/8/PPPP1PPP/3QK3 w - - 0 1", false, false},  // the queen has no company
+  };
+  for (const Case& c : cases) {
+    const EvaluationTrace trace = tables.trace(eval_test::positionFromFen(c.fen));
+    EXPECT_EQ(trace.termOpening[TRACE_KING_SAFETY][WHITE] != 0, c.white) << c.fen;
+    EXPECT_EQ(trace.termOpening[TRACE_KING_SAFETY][BLACK] != 0, c.black) << c.fen;
   }
 }
 
