@@ -123,3 +123,21 @@ TEST(UciEndToEnd, TablebaseDirectoriesWithoutTablesAreReportedInTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UciEndToEnd, EvalPrintsTheStaticEvaluationLast) {
+  // The breakdown lines come first; the last one is the score alone.
+  const auto evalScoreLine = [](EngineProcess& engine) {
+    engine.send("eval");
+    engine.send("isready");
+    const std::vector<std::string> lines = engine.readUntil("readyok");
+    return lines.size() < 2 ? std::string() : lines[lines.size() - 2];
+  };
+  EngineProcess engine;
+  EXPECT_EQ("info string eval 20", evalScoreLine(engine));
+  engine.send("position startpos moves e2e4");
+  EXPECT_EQ("info string eval -42", evalScoreLine(engine));
+}
+
+}  // namespace
