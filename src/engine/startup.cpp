@@ -2,10 +2,12 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "engine/command_line.h"
 #include "engine/output.h"
-#include "eval/piece_square.h"
+#include "eval/evaluation_tables.h"
 #include "protocol/front_end.h"
 #include "search/transposition_table.h"
+#include "tablebase/tablebase.h"
 
 void initializeModules() {
   initializeDistances();
@@ -16,6 +18,7 @@ void initializeModules() {
   initializePosition();
   allocateTable(spareTable, 14);
   clearTable(spareTable);
-  buildPieceSquareTable(MaterialValues{});
+  initializeEvaluation();
   initializeFrontEnd();
+  if (commandLineOptions.tablebasePath != nullptr) initialiseTablebases(commandLineOptions.tablebasePath);
 }

@@ -7,6 +7,7 @@
 #include "board/legality.h"
 #include "board/position.h"
 #include "engine/output.h"
+#include "eval/eval_command.h"
 #include "eval/piece_square.h"
 #include "protocol/front_end.h"
 #include "protocol/search_report.h"
@@ -303,6 +304,8 @@ int handleCommand(std::string_view line) {
     return 0;
   } else if (command == "d") {
     handleDisplay();
+  } else if (command == "eval") {
+    runEvalCommand(currentGamePosition()->position);
   }
   return 1;
 }
