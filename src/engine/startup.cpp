@@ -4,6 +4,7 @@
 #include "board/position.h"
 #include "engine/output.h"
 #include "eval/piece_square.h"
+#include "movegen/move_picker.h"
 #include "search/transposition_table.h"
 
 void initializeModules() {
@@ -13,6 +14,7 @@ void initializeModules() {
   clearTable(sharedTable);
   initializeBitboards();
   initializePosition();
+  initializeMovePicker();
   allocateTable(spareTable, 14);
   clearTable(spareTable);
   buildPieceSquareTable(MaterialValues{});
