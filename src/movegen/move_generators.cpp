@@ -13,6 +13,47 @@ namespace {
 
 inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 
+// Insert by value: before the first entry of lower value, so equal values keep the
+// order of generation. Ignored when the list is full.
+inline void insertSorted(Move* moves, int& count, Move move) {
+  if (count >= MAX_MOVES) return;
+  const int value = orderingValue(move);
+  if (count == 0 || orderingValue(moves[count - 1]) >= value) {
+    moves[count++] = move;
+    return;
+  }
+  int low = 0, high = count;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (orderingValue(moves[middle]) < value) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  std::memmove(moves + low + 1, moves + low, static_cast<std::size_t>(count - low) * sizeof(Move));
+  moves[low] = move;
+  count += 1;
+}
+
+// A stage's moves being generated, with the count held locally (the stores into the
+// move array would otherwise force it back to memory after every move).
+struct SortedMoves {
+  Move* moves;
+  int count = 0;
+
+  explicit SortedMoves(MoveList& list) : moves(list.moves) {}
+  void insert(Move move) { insertSorted(moves, count, move); }
+  void remove(Move move) {
+    for (int i = 0; i < count; ++i) {
+      if (!sameMove(moves[i], move)) continue;
+      std::memmove(moves + i, moves + i + 1, static_cast<std::size_t>(count - i - 1) * sizeof(Move));
+      count -= 1;
+      return;
+    }
+  }
+};
+
 inline int forwardStep(int colour) { return colour == WHITE ? 8 : -8; }
 
 inline int captureValue(Piece victim, Piece mover) { return 6 * pieceRank[victim] - pieceRank[mover]; }
@@ -54,10 +95,17 @@ void recordPawnPushes(MoveList& list) {
   const int colour = position.activeColour;
   const Square hashFrom = moveFrom(list.hashMove);
   const Bitboard hashTo = bitOf(moveTo(list.hashMove));
+  const Bitboard empty = ~position.allPieces;
   Bitboard pawns = pushablePawns(position, colour);
+  // Both steps of every pawn at once: the double step from the starting rank over two
+  // empty squares.
+  const Bitboard singles = colour == WHITE ? pawns << 8 : pawns >> 8;
+  const Bitboard doubles = colour == WHITE ? ((singles & bitboards.rankMask[2]) << 8) & empty
+                                           : ((singles & bitboards.rankMask[5]) >> 8) & empty;
   while (pawns != 0) {
     const Square from = popHighestSquare(pawns);
-    Bitboard targets = pawnPushTargets(position, from, colour);
+    const Square single = from + forwardStep(colour);
+    Bitboard targets = bitOf(single) | (doubles & bitOf(single + forwardStep(colour)));
     if (from == hashFrom) targets &= ~hashTo;
     recordTargets(list, from, targets);
   }
@@ -87,9 +135,9 @@ inline Bitboard withoutKillers(Bitboard targets, Square square, int killerCount,
   return targets;
 }
 
-void addPromotions(MoveList& list, Square from, Square to, Piece victim) {
+void addPromotions(MoveList& list, SortedMoves& sorted, Square from, Square to, Piece victim) {
   const int base = 6 * pieceRank[victim];
-  insertMove(list, withOrderingValue(makeMoveWord(from, to, QUEEN), base + promotionValue[QUEEN]));
+  sorted.insert(withOrderingValue(makeMoveWord(from, to, QUEEN), base + promotionValue[QUEEN]));
   appendBadCapture(list, withOrderingValue(makeMoveWord(from, to, ROOK), base + promotionValue[ROOK]));
   appendBadCapture(list, withOrderingValue(makeMoveWord(from, to, BISHOP), base + promotionValue[BISHOP]));
   appendBadCapture(list, withOrderingValue(makeMoveWord(from, to, KNIGHT), base + promotionValue[KNIGHT]));
@@ -101,6 +149,7 @@ void generateCaptureMoves(MoveList& list) {
   list.numberOfBadCaptures = 0;
   list.nextMove = 0;
   list.numberOfPieceTargets = 0;
+  SortedMoves sorted(list);
 
   const Position& position = *list.position;
   const int colour = position.activeColour;
@@ -120,9 +169,9 @@ void generateCaptureMoves(MoveList& list) {
     Bitboard targets = (pawnAttacks[from] & enemies) | (bitOf(from + forwardStep(colour)) & ~occupancy);
     while (targets != 0) {
       const Square to = popHighestSquare(targets);
-      addPromotions(list, from, to, position.board[to]);
+      addPromotions(list, sorted, from, to, position.board[to]);
     }
-    if (from == hashFrom) removeMove(list, list.hashMove);
+    if (from == hashFrom) sorted.remove(list.hashMove);
   }
 
   // Pawn captures, en passant included (valued -1: the target square is empty).
@@ -138,7 +187,7 @@ void generateCaptureMoves(MoveList& list) {
     if (from == hashFrom) targets &= ~hashTo;
     while (targets != 0) {
       const Square to = popHighestSquare(targets);
-      insertMove(list, withOrderingValue(makeMoveWord(from, to), captureValue(position.board[to], PAWN)));
+      sorted.insert(withOrderingValue(makeMoveWord(from, to), captureValue(position.board[to], PAWN)));
     }
   }
 
@@ -153,7 +202,7 @@ void generateCaptureMoves(MoveList& list) {
     Bitboard captures = targets & enemies;
     while (captures != 0) {
       const Square to = popHighestSquare(captures);
-      insertMove(list, withOrderingValue(makeMoveWord(from, to), captureValue(position.board[to], piece)));
+      sorted.insert(withOrderingValue(makeMoveWord(from, to), captureValue(position.board[to], piece)));
     }
   }
 
@@ -174,9 +223,10 @@ void generateCaptureMoves(MoveList& list) {
     Bitboard captures = targets & enemies;
     while (captures != 0) {
       const Square to = popHighestSquare(captures);
-      insertMove(list, withOrderingValue(makeMoveWord(from, to), captureValue(position.board[to], KING | colour)));
+      sorted.insert(withOrderingValue(makeMoveWord(from, to), captureValue(position.board[to], KING | colour)));
     }
   }
+  list.numberOfMoves = sorted.count;
 }
 
 // An evasion with its value; the hash move goes first whatever its value was.
@@ -214,36 +264,16 @@ void addInterposition(MoveList& list, Square from, Square to, int historyOffset)
 }  // namespace
 
 void insertMove(MoveList& list, Move move) {
-  const int count = list.numberOfMoves;
-  if (count >= MAX_MOVES) return;
-  Move* moves = list.moves;
-  const int value = orderingValue(move);
-  if (count == 0 || orderingValue(moves[count - 1]) >= value) {
-    moves[count] = move;
-    list.numberOfMoves = count + 1;
-    return;
-  }
-  int low = 0, high = count;
-  while (low < high) {
-    const int middle = (low + high) / 2;
-    if (orderingValue(moves[middle]) < value) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  std::memmove(moves + low + 1, moves + low, static_cast<std::size_t>(count - low) * sizeof(Move));
-  moves[low] = move;
-  list.numberOfMoves = count + 1;
+  int count = list.numberOfMoves;
+  insertSorted(list.moves, count, move);
+  list.numberOfMoves = count;
 }
 
 void removeMove(MoveList& list, Move move) {
-  for (int i = 0; i < list.numberOfMoves; ++i) {
-    if (!sameMove(list.moves[i], move)) continue;
-    std::memmove(list.moves + i, list.moves + i + 1, static_cast<std::size_t>(list.numberOfMoves - i - 1) * sizeof(Move));
-    list.numberOfMoves -= 1;
-    return;
-  }
+  SortedMoves sorted(list);
+  sorted.count = list.numberOfMoves;
+  sorted.remove(move);
+  list.numberOfMoves = sorted.count;
 }
 
 Bitboard pawnPushTargets(const Position& position, Square square, int colour) {
@@ -282,17 +312,20 @@ void generateQuietMoves(MoveList& list) {
   const int killerCount = takenKillers(list, killerFrom, killerTo);
   const std::uint16_t* history = list.historyValue;
   const int positionOffset = historyPositionOffset(position);
+  SortedMoves sorted(list);
 
-  for (int i = 0; i < list.numberOfPieceTargets; ++i) {
+  const int entries = list.numberOfPieceTargets;
+  for (int i = 0; i < entries; ++i) {
     const Square from = list.pieceTargets[i].square;
     Bitboard targets = list.pieceTargets[i].targets & empty;
     if (killerCount != 0) targets = withoutKillers(targets, from, killerCount, killerFrom, killerTo);
     const std::uint16_t* pieceHistory = history + historyPieceOffset[position.board[from]] + positionOffset;
     while (targets != 0) {
       const Square to = popHighestSquare(targets);
-      insertMove(list, withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
+      sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
     }
   }
+  list.numberOfMoves = sorted.count;
 }
 
 void generateEvasions(MoveList& list) {

@@ -133,7 +133,7 @@ void startMoveList(MoveList& list, Position& position, PlyRecord& plyRecord, Mov
   }
 }
 
-Move pickNextMove(MoveList& list) {
+Move pickNextMoveFromStages(MoveList& list) {
   for (;;) {
     const std::int32_t stage = stageTable[list.stage];
     while (list.nextMove < list.numberOfMoves) {

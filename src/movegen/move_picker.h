@@ -42,10 +42,21 @@ void initializeMovePicker();
 void startMoveList(MoveList& list, Position& position, PlyRecord& plyRecord, Move hashMove,
                    std::uint16_t* historyValue, int stageList, bool hashMoveFirst);
 
+// pickNextMove beyond handing out a stage's moves in list order: the capture and
+// check filters and the change of stage.
+Move pickNextMoveFromStages(MoveList& list);
+
 // The next move of the node with its ordering value, or NO_MOVE when the list is done.
 // Captures that lose material by static exchange are deferred to BAD_CAPTURES (or
 // dropped in lists without that stage); QUIET_CHECKS drops losing checks.
-Move pickNextMove(MoveList& list);
+inline Move pickNextMove(MoveList& list) {
+  const std::int32_t stage = stageTable[list.stage];
+  if (list.nextMove < list.numberOfMoves && stage != GOOD_CAPTURES && stage != QUIESCENCE_CAPTURES &&
+      stage != QUIET_CHECKS) {
+    return list.moves[list.nextMove++];
+  }
+  return pickNextMoveFromStages(list);
+}
 
 // The stage code now running.
 inline std::int32_t currentStage(const MoveList& list) { return stageTable[list.stage]; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/position.h"
@@ -82,29 +84,55 @@ TEST(PerftSuiteFile, HoldsEveryPositionWithItsCounts) {
 }
 
 // The full run: depth 5 for every position, depth 6 for those that take under a
-// minute. Minutes in all, so only with VORANTIS_FULL_PERFT=1 (make perft).
+// minute. Minutes of work, spread over a few threads, so only with
+// VORANTIS_FULL_PERFT=1 (make perft).
 TEST(PerftSuiteFull, CountsMatchTheReferenceToDepthFiveAndSix) {
   const char* wanted = std::getenv("VORANTIS_FULL_PERFT");
   if (wanted == nullptr || std::strcmp(wanted, "1") != 0) GTEST_SKIP() << "set VORANTIS_FULL_PERFT=1";
-  // Depth 6 where the reference count promises well under a minute.
+  initializeEngineForTests();
+  // Depth 6 where the reference count promises well under a minute on one thread.
   constexpr std::uint64_t DEPTH_SIX_LIMIT = 1'500'000'000;
-  std::uint64_t total = 0;
-  const auto start = std::chrono::steady_clock::now();
-  int passed = 0, checked = 0;
+  struct Job {
+    const SuitePosition* position;
+    int depth;
+    std::uint64_t leaves = 0;
+    double seconds = 0;
+  };
+  std::vector<Job> jobs;
   for (const SuitePosition& position : suite()) {
-    auto context = contextFromFen(position.fen);
-    for (int depth = 5; depth <= 6 && depth <= static_cast<int>(position.leaves.size()); ++depth) {
-      if (depth == 6 && position.leaves[5] > DEPTH_SIX_LIMIT) break;
-      const std::uint64_t leaves = perft(*context, depth);
-      total += leaves;
-      ++checked;
-      if (leaves == position.leaves[depth - 1]) ++passed;
-      EXPECT_EQ(position.leaves[depth - 1], leaves) << "line " << position.line << " depth " << depth;
-    }
+    jobs.push_back({&position, 5});
+    if (position.leaves.size() >= 6 && position.leaves[5] <= DEPTH_SIX_LIMIT) jobs.push_back({&position, 6});
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("full perft suite: %d of %d counts match, %llu leaves in %.1f s\n", passed, checked,
-              static_cast<unsigned long long>(total), seconds);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      auto context = contextFromFen(jobs[i].position->fen);
+      const auto start = std::chrono::steady_clock::now();
+      jobs[i].leaves = perft(*context, jobs[i].depth);
+      jobs[i].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> threads;
+  const unsigned threadCount = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+  for (unsigned t = 0; t < threadCount; ++t) threads.emplace_back(work);
+  for (std::thread& thread : threads) thread.join();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  int matched = 0;
+  std::uint64_t total = 0;
+  double busy = 0;
+  for (const Job& job : jobs) {
+    const std::uint64_t expected = job.position->leaves[job.depth - 1];
+    EXPECT_EQ(expected, job.leaves) << "line " << job.position->line << " depth " << job.depth;
+    if (job.leaves == expected) ++matched;
+    total += job.leaves;
+    busy += job.seconds;
+  }
+  std::printf("full perft suite: %d of %zu counts match (depth 5 for all, depth 6 for %zu), %llu leaves, "
+              "%.1f s on %u threads (%.1f s of counting, %.1f M leaves/s per thread)\n",
+              matched, jobs.size(), jobs.size() - suite().size(), static_cast<unsigned long long>(total), wall,
+              threadCount, busy, static_cast<double>(total) / busy / 1e6);
 }
 
 TEST(PerftCommand, PrintsEachRootMoveThenTheTotal) {
