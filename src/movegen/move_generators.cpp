@@ -276,8 +276,9 @@ void removeMove(MoveList& list, Move move) {
   list.numberOfMoves = sorted.count;
 }
 
-Bitboard pawnPushTargets(const Position& position, Square square, int colour) {
-  const Bitboard empty = ~position.allPieces;
+namespace {
+
+Bitboard pawnPushesOver(Bitboard empty, Square square, int colour) {
   if (colour == WHITE) {
     if (square >= 56) return 0;
     const Bitboard single = bitOf(square + 8) & empty;
@@ -290,9 +291,16 @@ Bitboard pawnPushTargets(const Position& position, Square square, int colour) {
   return single;
 }
 
+}  // namespace
+
+Bitboard pawnPushTargets(const Position& position, Square square, int colour) {
+  return pawnPushesOver(~position.allPieces, square, colour);
+}
+
 Bitboard pieceTargetSet(const Position& position, Piece piece, Square square, Bitboard occupancy) {
+  (void)position;
   if (kindOf(piece) == PAWN) {
-    return pawnPushTargets(position, square, colourOf(piece)) | (bitboards.pieceAttacks[piece][square] & occupancy);
+    return pawnPushesOver(~occupancy, square, colourOf(piece)) | (bitboards.pieceAttacks[piece][square] & occupancy);
   }
   return pieceAttackSet(piece, square, occupancy);
 }

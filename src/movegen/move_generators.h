@@ -37,7 +37,7 @@ Bitboard pawnPushTargets(const Position& position, Square square, int colour);
 
 // Squares a piece code reaches from a square for an occupancy: pawns their pushes
 // and their captures of occupied squares, sliders up to the first blocker, the king
-// its attacks only (no castling).
+// its attacks only (no castling). The position is not read.
 Bitboard pieceTargetSet(const Position& position, Piece piece, Square square, Bitboard occupancy);
 
 // GOOD_CAPTURES: captures, en passant and promotions, each piece's attack set recorded
