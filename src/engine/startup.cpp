@@ -5,7 +5,9 @@
 #include "engine/command_line.h"
 #include "engine/output.h"
 #include "eval/evaluation_tables.h"
+#include "movegen/move_picker.h"
 #include "protocol/front_end.h"
+#include "search/search_threads.h"
 #include "search/transposition_table.h"
 #include "tablebase/tablebase.h"
 
@@ -14,8 +16,10 @@ void initializeModules() {
   initializeOutput();
   allocateTable(sharedTable, 18);
   clearTable(sharedTable);
+  initializeSearchThreads();
   initializeBitboards();
   initializePosition();
+  initializeMovePicker();
   allocateTable(spareTable, 14);
   clearTable(spareTable);
   initializeEvaluation();
