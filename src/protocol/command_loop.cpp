@@ -15,6 +15,7 @@
 #include "search/search_threads.h"
 #include "search/transposition_table.h"
 #include "tablebase/tablebase.h"
+#include "tools/bench.h"
 #include "tools/text.h"
 
 FrontEnd frontEnd;
@@ -211,6 +212,21 @@ void rebuildMaterialIfChanged() {
   built = frontEnd.options.materialValues;
 }
 
+// "bench" replaces the table and the thread count for its run, so a running search
+// ends first; the user's settings come back afterwards.
+void handleBench() {
+  if (frontEnd.searchRunning) {
+    stopSearch();
+    frontEnd.mutex.unlock();
+    waitForSearchThreads();
+    frontEnd.mutex.lock();
+  }
+  waitForSearchThreads();
+  applyPendingOptions();
+  runBench();
+  applyHashSize();
+}
+
 void handleGo(std::string_view line) {
   if (frontEnd.searchRunning) {
     stopSearch();
@@ -304,6 +320,8 @@ int handleCommand(std::string_view line) {
     return 0;
   } else if (command == "d") {
     handleDisplay();
+  } else if (command == "bench") {
+    handleBench();
   } else if (command == "eval") {
     runEvalCommand(currentGamePosition()->position);
   }

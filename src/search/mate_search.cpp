@@ -120,6 +120,18 @@ int mateSearchNode(SearchContext& context, int alpha, int beta, int ply, int dep
   return best;
 }
 
+// A deeper iteration proves a shorter mate again; the move is listed once, with the
+// best score any iteration gave it, so the list is exactly the set of mating moves.
+void recordMatingMove(MoveList& mateMoves, Move move) {
+  for (int i = 0; i < mateMoves.numberOfMoves; ++i) {
+    if (sameMove(mateMoves.moves[i], move)) {
+      if (orderingValue(move) > orderingValue(mateMoves.moves[i])) mateMoves.moves[i] = move;
+      return;
+    }
+  }
+  if (mateMoves.numberOfMoves < MAX_MOVES) mateMoves.moves[mateMoves.numberOfMoves++] = move;
+}
+
 int mateSearchRoot(SearchContext& context, int alpha, int beta, int depth, MoveList& mateMoves) {
   Position& position = context.position;
   const bool inCheck = !sideToMoveNotInCheck(position);
@@ -154,7 +166,7 @@ int mateSearchRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
       extendVariation(context.principalVariation, move, childPv);
       if (value > alpha) {
         context.bestMove = withOrderingValue(move, value);
-        if (mateMoves.numberOfMoves < MAX_MOVES) mateMoves.moves[mateMoves.numberOfMoves++] = context.bestMove;
+        recordMatingMove(mateMoves, context.bestMove);
         if (context.callback != nullptr) context.callback(REPORT_NEW_BEST_MOVE, &context);
       }
       result = value;

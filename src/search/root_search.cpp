@@ -56,8 +56,9 @@ void buildRootList(SearchContext& context, MoveList& rootList) {
   int kept = 0;
   for (int i = 0; i < rootList.numberOfMoves; ++i) {
     const Move move = rootList.moves[i];
-    const std::uint16_t* allowedEnd = context.allowedRootMoves + context.numberOfAllowedRootMoves;
-    if (std::find(context.allowedRootMoves, allowedEnd, static_cast<std::uint16_t>(move & 0xFFFF)) != allowedEnd) {
+    const std::uint16_t* allowed = context.allowedRootMoves;
+    const std::uint16_t* allowedEnd = allowed + context.numberOfAllowedRootMoves;
+    if (std::find(allowed, allowedEnd, static_cast<std::uint16_t>(move & 0xFFFF)) != allowedEnd) {
       rootList.moves[kept++] = move;
     }
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int BENCH_DEPTH = 13;
+constexpr int BENCH_DEPTH = 10;
 
 // Openings, middlegames, endgames, tactical and quiet positions.
 constexpr const char* BENCH_POSITIONS[] = {

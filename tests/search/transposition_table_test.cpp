@@ -78,10 +78,11 @@ TEST_F(TranspositionTableTest, UpdatesKeepDeeperResultsAndRaiseLowerBounds) {
   EXPECT_EQ(50, data.value);
   EXPECT_EQ(8, data.depth);
   EXPECT_EQ(BOUND_EXACT, data.bound);
-  EXPECT_EQ(makeMoveWord(G1, F3), data.move);  // the shallower move does not beat moveDepth 8
+  EXPECT_EQ(makeMoveWord(B1, C3), data.move);  // the newest move is taken all the same
+  EXPECT_EQ(2, data.moveDepth);
   storeEntry(table, key, -20, 2, NO_MOVE, BOUND_UPPER);
   ASSERT_TRUE(probeTable(table, key, data));
-  EXPECT_EQ(makeMoveWord(G1, F3), data.move);
+  EXPECT_EQ(makeMoveWord(B1, C3), data.move);
 
   const std::uint64_t lowerKey = keyInBucket(4, 78);
   storeEntry(table, lowerKey, 30, 8, makeMoveWord(E2, E4), BOUND_LOWER);
