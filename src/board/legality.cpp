@@ -7,12 +7,18 @@
 
 bool isSquareAttacked(const Position& position, Square square, int attacker, Bitboard occupancy) {
   const Bitboard* pieces = position.piecesOfType;
-  const Bitboard queens = pieces[QUEEN | attacker];
-  if (rookAttacks(square, occupancy) & (queens | pieces[ROOK | attacker])) return true;
-  if (bishopAttacks(square, occupancy) & (queens | pieces[BISHOP | attacker])) return true;
   if (bitboards.pieceAttacks[PAWN | (1 - attacker)][square] & pieces[PAWN | attacker]) return true;
   if (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT | attacker]) return true;
-  return (bitboards.pieceAttacks[KING][square] & bitboards.squareBit[position.kingSquare[attacker]]) != 0;
+  if (bitboards.pieceAttacks[KING][square] & (Bitboard{1} << position.kingSquare[attacker])) return true;
+  // The sliding lookups only for sliders on the square's lines: most of the time
+  // there are none, and the magic tables are too large to stay in the cache.
+  const Bitboard queens = pieces[QUEEN | attacker];
+  const Bitboard rooks = queens | pieces[ROOK | attacker];
+  if ((bitboards.pieceAttacks[ROOK][square] & rooks) != 0 && (rookAttacks(square, occupancy) & rooks) != 0) {
+    return true;
+  }
+  const Bitboard bishops = queens | pieces[BISHOP | attacker];
+  return (bitboards.pieceAttacks[BISHOP][square] & bishops) != 0 && (bishopAttacks(square, occupancy) & bishops) != 0;
 }
 
 bool sideToMoveInCheck(const Position& position) {

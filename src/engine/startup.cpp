@@ -5,6 +5,7 @@
 #include "engine/command_line.h"
 #include "engine/output.h"
 #include "eval/evaluation_tables.h"
+#include "movegen/move_picker.h"
 #include "protocol/front_end.h"
 #include "search/transposition_table.h"
 #include "tablebase/tablebase.h"
@@ -16,6 +17,7 @@ void initializeModules() {
   clearTable(sharedTable);
   initializeBitboards();
   initializePosition();
+  initializeMovePicker();
   allocateTable(spareTable, 14);
   clearTable(spareTable);
   initializeEvaluation();
