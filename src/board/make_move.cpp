@@ -179,9 +179,9 @@ int makeMoveImpl(SearchContext& context, Move move) {
   }
 
   // The mover goes from f to t (a promotion exchanges it on t afterwards).
-  const Bitboard moveBits = bitOf(from) | bitOf(to);
-  position.piecesOfColour[mover] ^= moveBits;
-  position.piecesOfType[piece] ^= moveBits;
+  const Bitboard fromAndTo = bitOf(from) | bitOf(to);
+  position.piecesOfColour[mover] ^= fromAndTo;
+  position.piecesOfType[piece] ^= fromAndTo;
   hashKey ^= zobristKeys[piece][from] ^ zobristKeys[piece][to];
   const std::uint8_t oldRights = position.castlingRights;
   if (oldRights != 0) {

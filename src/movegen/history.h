@@ -29,8 +29,7 @@ inline int historyPositionOffset(const Position& position) {
   return 512 * historyPieceRow(position, BLACK) + 64 * historyPieceRow(position, WHITE);
 }
 
-// History index of a move in the position before it is made: moving piece, both
-// sides' piece rows, target square.
+// History index of a move in the position before it is made (piece, both piece rows, target).
 inline int historyIndex(const Position& position, Move move) {
   return historyPieceOffset[position.board[moveFrom(move)]] + historyPositionOffset(position) + moveTo(move);
 }
@@ -46,20 +45,16 @@ void resetHistoryTables(SearchContext& context);
 // historyValue all 0 only (the mate search's reset).
 void clearHistoryValues(SearchContext& context);
 
-// Adds to one historyValue entry; when it then exceeds HISTORY_LIMIT every entry
-// becomes (x + 1) / 2.
+// Adds to one historyValue entry, halving the table ((x + 1) / 2) when it then exceeds HISTORY_LIMIT.
 void addHistoryValue(std::uint16_t* historyValue, int index, int amount);
 
-// Makes the move killer 0 of the ply record (the old killer 0 becomes killer 1)
-// unless it already is killer 0.
+// Makes the killer word killer 0 of the record (old killer 0 moves to 1) unless it already is.
 void recordKiller(PlyRecord& plyRecord, std::int32_t killer);
 
-// End of a main-search node whose best move is quiet, with the context back at the
-// node's position: history value += depth, the killer, and when the node failed high
-// one try for each quiet move searched (their history indices, in order) and one
-// success for the best move.
+// Node end, quiet best move, context at the node: value += depth, killer; on a fail-high a try per
+// quietIndices entry (the quiet moves searched, in order) and a success for the best move.
 void updateHistoryAndKillers(SearchContext& context, Move bestMove, int depth, bool failedHigh,
                              const std::int32_t* quietIndices, int numberOfQuietMoves);
 
-// Percentage of cut-offs among the tries of a history index (late-move pruning).
+// historySuccess * 100 / historyTried of a history index (late-move pruning).
 int historySuccessRate(const SearchContext& context, int index);

@@ -276,3 +276,41 @@ TEST(GetLegalMoves, CapturesFirstThenQuietMovesByHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MovePicker, OddPositionsNeverOverrunTheLists) {
+  // Positions no game reaches but a FEN can describe: no kings, pawns on the last
+  // ranks, more pieces than the lists were sized for, an only king.
+  const char* fens[] = {
+      "8/8/8/8/8/8/8/8 w - - 0 1",
+      "PPPPPPPP/8/8/8/8/8/8/pppppppp w - - 0 1",
+      "PPPPPPPP/8/8/8/8/8/8/pppppppp b - - 0 1",
+      "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/8/8/8/K6k w - - 0 1",
+      "RRRRRRRR/NNNNNNNN/BBBBBBBB/8/8/bbbbbbbb/nnnnnnnn/K6k b - - 0 1",
+      "4k3/8/8/8/8/8/8/8 w - - 0 1",
+      "4k3/PPPPPPPP/8/8/8/8/pppppppp/4K3 w - - 0 1",
+  };
+  const int lists[] = {STAGE_LIST_NORMAL, STAGE_LIST_EVASIONS, STAGE_LIST_QUIESCENCE_CHECKS,
+                       STAGE_LIST_QUIESCENCE, STAGE_LIST_FUTILE, STAGE_LIST_MATE};
+  for (const char* fen : fens) {
+    for (int stageList : lists) {
+      PickerFixture f(fen);
+      f.record().killerMove[0] = f.killer("a1a2");
+      f.record().inheritedKiller[0] = 0x7fffffff;
+      f.start(stageList, "h8h1");
+      int handedOut = 0;
+      while (pickNextMove(f.list) != NO_MOVE && handedOut < 10000) ++handedOut;
+      EXPECT_LT(handedOut, 10000) << fen;
+      EXPECT_LE(f.list.numberOfMoves, MAX_MOVES);
+      EXPECT_LE(f.list.numberOfBadCaptures, MAX_MOVES);
+      EXPECT_LE(f.list.numberOfPieceTargets, 16);
+    }
+    auto context = contextFromFen(fen);
+    MoveList list;
+    getLegalMoves(*context, list);
+    EXPECT_LE(list.numberOfMoves, MAX_MOVES) << fen;
+  }
+}
+
+}  // namespace
