@@ -9,6 +9,7 @@
 #include "engine/output.h"
 #include "eval/eval_command.h"
 #include "eval/piece_square.h"
+#include "movegen/perft.h"
 #include "protocol/front_end.h"
 #include "protocol/search_report.h"
 #include "protocol/uci_text.h"
@@ -241,6 +242,11 @@ void handleGo(std::string_view line) {
   SearchContext& context = *frontEnd.searchTemplate;
   frontEnd.searchTask.kind = SEARCH_TASK_NORMAL;
   setUpFromGame(frontEnd.currentGame, context);
+  // "go perft N" counts the legal move tree here in the command loop.
+  if (findKeyword(line, "perft") != std::string_view::npos) {
+    if (frontEnd.positionSearchable) runPerftCommand(context, keywordNumber(line, "perft", 1));
+    return;
+  }
   frontEnd.clockColour = context.position.activeColour;
   readSearchLimits(line, context);
   readSearchMoves(line, context);

@@ -42,6 +42,9 @@ int mateSearchNode(SearchContext& context, int alpha, int beta, int ply, int dep
   int best = -MATE_SCORE;
   Move bestMove = NO_MOVE;
   if (isRepetition(context, ply)) return 0;
+  // The defender after the attacker's last move (a mate in one asked at the root):
+  // mated exactly when it has no legal move.
+  if (depth <= 0) return inCheck && !hasLegalMove(context) ? ply - MATE_SCORE : 0;
 
   Move hashMove = NO_MOVE;
   HashEntryData entry;
