@@ -40,6 +40,12 @@ test-tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R "Threads|Uci"
 
+# The full perft suite: depth 5 for every position, depth 6 where it takes under a minute.
+perft: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS) --target vorantis_tests
+	VORANTIS_FULL_PERFT=1 build/tests/vorantis_tests --gtest_filter='PerftSuiteFull.*'
+
 # The libFuzzer harnesses over the PGN and FEN readers (clang, with ASan and UBSan).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300

@@ -7,12 +7,18 @@
 
 bool isSquareAttacked(const Position& position, Square square, int attacker, Bitboard occupancy) {
   const Bitboard* pieces = position.piecesOfType;
-  const Bitboard queens = pieces[QUEEN | attacker];
-  if (rookAttacks(square, occupancy) & (queens | pieces[ROOK | attacker])) return true;
-  if (bishopAttacks(square, occupancy) & (queens | pieces[BISHOP | attacker])) return true;
   if (bitboards.pieceAttacks[PAWN | (1 - attacker)][square] & pieces[PAWN | attacker]) return true;
   if (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT | attacker]) return true;
-  return (bitboards.pieceAttacks[KING][square] & bitboards.squareBit[position.kingSquare[attacker]]) != 0;
+  if (bitboards.pieceAttacks[KING][square] & (Bitboard{1} << position.kingSquare[attacker])) return true;
+  // The sliding lookups only for sliders on the square's lines: most of the time
+  // there are none, and the magic tables are too large to stay in the cache.
+  const Bitboard queens = pieces[QUEEN | attacker];
+  const Bitboard rooks = queens | pieces[ROOK | attacker];
+  if ((bitboards.pieceAttacks[ROOK][square] & rooks) != 0 && (rookAttacks(square, occupancy) & rooks) != 0) {
+    return true;
+  }
+  const Bitboard bishops = queens | pieces[BISHOP | attacker];
+  return (bitboards.pieceAttacks[BISHOP][square] & bishops) != 0 && (bishopAttacks(square, occupancy) & bishops) != 0;
 }
 
 bool sideToMoveInCheck(const Position& position) {
@@ -100,4 +106,36 @@ bool isSearchablePosition(const Position& position) {
   if (pawns & (bitboards.rankMask[0] | bitboards.rankMask[7])) return false;
   const int waiting = 1 - position.activeColour;
   return !isSquareAttacked(position, position.kingSquare[waiting], position.activeColour, position.allPieces);
+}
+
+bool moveGivesCheck(const Position& position, Move move) {
+  const Square from = moveFrom(move), to = moveTo(move);
+  const Piece piece = position.board[from];
+  const int us = colourOf(piece);
+  const Square enemyKing = position.kingSquare[1 - us];
+  const Bitboard fromBit = bitboards.squareBit[from], toBit = bitboards.squareBit[to];
+  const Piece kind = kindOf(piece);
+  const Piece moved = movePromotion(move) != 0 ? movePromotion(move) : kind;
+
+  Bitboard occupancy = (position.allPieces & ~fromBit) | toBit;
+  Bitboard straight = (position.piecesOfType[ROOK | us] | position.piecesOfType[QUEEN | us]) & ~fromBit;
+  Bitboard diagonal = (position.piecesOfType[BISHOP | us] | position.piecesOfType[QUEEN | us]) & ~fromBit;
+  if (moved == ROOK || moved == QUEEN) straight |= toBit;
+  if (moved == BISHOP || moved == QUEEN) diagonal |= toBit;
+
+  if (kind == PAWN && to == position.enPassantSquare) {
+    occupancy &= ~bitboards.squareBit[squareAt(fileOf(to), rankOf(from))];
+  }
+  if (kind == KING && bitboards.squareDistance[from][to] == 2) {
+    const Square rookFrom = positionTables.castlingRookSquare[to];
+    const Bitboard rookTo = bitboards.squareBit[(from + to) / 2];
+    occupancy = (occupancy & ~bitboards.squareBit[rookFrom]) | rookTo;
+    straight = (straight & ~bitboards.squareBit[rookFrom]) | rookTo;
+  }
+
+  if (rookAttacks(enemyKing, occupancy) & straight) return true;
+  if (bishopAttacks(enemyKing, occupancy) & diagonal) return true;
+  if (moved == KNIGHT) return (bitboards.pieceAttacks[KNIGHT][to] & bitboards.squareBit[enemyKing]) != 0;
+  if (moved == PAWN) return (bitboards.pieceAttacks[PAWN | us][to] & bitboards.squareBit[enemyKing]) != 0;
+  return false;
 }

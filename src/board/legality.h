@@ -21,3 +21,7 @@ bool isLegalMove(const Position& position, Move move);
 // 16 men and 8 pawns per colour, at most 15 pieces of one code, no pawn on the
 // first or last rank, and the side not to move not in check.
 bool isSearchablePosition(const Position& position);
+
+// Whether making the move (pseudo-legal in the position) attacks the enemy king:
+// directly, by discovery, by the castling rook or through an en-passant capture.
+bool moveGivesCheck(const Position& position, Move move);

@@ -29,31 +29,140 @@ inline void subtractPieceSquare(Position& position, int colour, Piece piece, Squ
   position.endgameValue[colour] -= pieceSquareValue[piece][square].endgame;
 }
 
+inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
+
+// The captured piece leaves the to-square. Returns the change of the hash key.
+template <bool SAVE_ALL>
+[[gnu::noinline]] std::uint64_t removeCapturedPiece(Position& position, PlyRecord& record, Piece captured,
+                                                    Square to) {
+  const int opponent = colourOf(captured);
+  const Bitboard toBit = bitOf(to);
+  position.halfMoveClock = 0;
+  position.piecesOfColour[opponent] &= ~toBit;
+  position.piecesOfType[captured] &= ~toBit;
+  position.numberOfPieces[opponent] -= 1;
+  if (kindOf(captured) == PAWN) {
+    position.numberOfPawns[opponent] -= 1;
+    position.pawnHashKey ^= zobristKeys[captured][to];
+  } else {
+    position.materialSignature -= positionTables.materialSignatureUnit[captured];
+  }
+  if constexpr (SAVE_ALL) {
+    record.openingValue[opponent] = position.openingValue[opponent];
+    record.endgameValue[opponent] = position.endgameValue[opponent];
+  }
+  subtractPieceSquare(position, opponent, captured, to);
+  return zobristKeys[captured][to];
+}
+
+// A pawn move's own effects: the pawn key, the double step's en-passant square, the
+// pawn taken en passant, the promotion. Returns the change of the hash key.
+template <bool SAVE_ALL>
+std::uint64_t finishPawnMove(Position& position, PlyRecord& record, Move move, Piece pawn,
+                             Square enPassantBefore) {
+  const Square from = moveFrom(move);
+  const Square to = moveTo(move);
+  const int mover = colourOf(pawn);
+  position.halfMoveClock = 0;
+  position.pawnHashKey ^= zobristKeys[pawn][from] ^ zobristKeys[pawn][to];
+  if ((from ^ to) == 16) {  // the double step
+    const Square enPassant = (from + to) / 2;
+    position.enPassantSquare = enPassant;
+    return zobristKeys[0][enPassant];
+  }
+  if (to == enPassantBefore) {
+    const int opponent = 1 - mover;
+    const Square victimSquare = to + 8 * (rankOf(from) - rankOf(to));
+    const Piece victim = position.board[victimSquare];
+    record.restorePiece[0] = victim;
+    record.restoreSquare[0] = victimSquare;
+    const Bitboard victimBit = bitOf(victimSquare);
+    position.piecesOfColour[opponent] &= ~victimBit;
+    position.piecesOfType[victim] &= ~victimBit;
+    position.pawnHashKey ^= zobristKeys[victim][victimSquare];
+    if constexpr (SAVE_ALL) {
+      record.openingValue[opponent] = position.openingValue[opponent];
+      record.endgameValue[opponent] = position.endgameValue[opponent];
+    }
+    subtractPieceSquare(position, opponent, victim, victimSquare);
+    position.board[victimSquare] = NO_PIECE;
+    position.numberOfPieces[opponent] -= 1;
+    position.numberOfPawns[opponent] -= 1;
+    return zobristKeys[victim][victimSquare];
+  }
+  if (movePromotion(move) == 0) return 0;
+  const Piece promoted = movePromotion(move) | mover;
+  record.restorePiece[0] = pawn;
+  record.restoreSquare[0] = from;
+  position.board[to] = promoted;
+  position.piecesOfType[pawn] &= ~bitOf(to);
+  position.piecesOfType[promoted] |= bitOf(to);
+  position.numberOfPawns[mover] -= 1;
+  position.materialSignature += positionTables.materialSignatureUnit[promoted];
+  position.pawnHashKey ^= zobristKeys[pawn][to];
+  addPieceSquare(position, mover, promoted, to);
+  subtractPieceSquare(position, mover, pawn, to);
+  return zobristKeys[pawn][to] ^ zobristKeys[promoted][to];
+}
+
+struct CastlingResult {
+  std::uint64_t keyChange;
+  int startedOrCrossedAttacked;
+};
+
+// The rook's half of castling, and the test whether the king started on or crossed
+// an attacked square (with allPieces still as before the move).
+[[gnu::noinline]] CastlingResult castleRook(Position& position, PlyRecord& record, Square from, Square to) {
+  const int mover = colourOf(position.board[to]);
+  const Square rookFrom = positionTables.castlingRookSquare[to];
+  const Square rookTo = (from + to) / 2;
+  const Piece rook = position.board[rookFrom];
+  record.restorePiece[0] = rook;
+  record.restoreSquare[0] = rookFrom;
+  record.restorePiece[1] = position.board[rookTo];
+  record.restoreSquare[1] = rookTo;
+  position.board[rookFrom] = NO_PIECE;
+  position.board[rookTo] = rook;
+  position.halfMoveClock = 0;
+  const Bitboard rookBits = bitOf(rookFrom) | bitOf(rookTo);
+  position.piecesOfColour[mover] ^= rookBits;
+  position.piecesOfType[rook] ^= rookBits;
+  addPieceSquare(position, mover, rook, rookTo);
+  subtractPieceSquare(position, mover, rook, rookFrom);
+  const int opponent = 1 - mover;
+  const bool attacked = attackedBy(position, from, opponent, position.allPieces) ||
+                        attackedBy(position, rookTo, opponent, position.allPieces);
+  return {zobristKeys[rook][rookFrom] ^ zobristKeys[rook][rookTo], attacked ? 1 : 0};
+}
+
 template <bool SAVE_ALL>
 int makeMoveImpl(SearchContext& context, Move move) {
   Position& position = context.position;
-  PlyRecord& record = context.plyRecords[context.ply];
-  context.ply += 1;
-  record.hashKey = position.hashKey;
-  context.keyHistory[context.ply + 99] = position.hashKey;
+  const int ply = context.ply;
+  PlyRecord& record = context.plyRecords[ply];
+  context.ply = ply + 1;
+  const std::uint64_t keyBefore = position.hashKey;
+  record.hashKey = keyBefore;
+  context.keyHistory[ply + 100] = keyBefore;
   record.currentMove = move;
 
-  const Square from = moveFrom(move);
-  const Square to = moveTo(move);
-  const int mover = position.activeColour;
-  const int opponent = 1 - mover;
   const Square enPassantBefore = position.enPassantSquare;
-
-  position.hashKey = ~position.hashKey;
-  if (enPassantBefore != NO_SQUARE) position.hashKey ^= zobristKeys[0][enPassantBefore];
+  std::uint64_t hashKey = ~keyBefore;
+  if (enPassantBefore != NO_SQUARE) hashKey ^= zobristKeys[0][enPassantBefore];
   if constexpr (SAVE_ALL) {
     record.pawnHashKey = position.pawnHashKey;
     record.enPassantSquare = enPassantBefore;
   }
   position.enPassantSquare = NO_SQUARE;
-  position.activeColour = opponent;
+  const int mover = position.activeColour;
+  position.activeColour = 1 - mover;
 
-  if (from == to) return 0;  // the null move
+  const Square from = moveFrom(move);
+  const Square to = moveTo(move);
+  if (from == to) {  // the null move
+    position.hashKey = hashKey;
+    return 0;
+  }
 
   const Piece piece = position.board[from];
   const Piece captured = position.board[to];
@@ -65,119 +174,47 @@ int makeMoveImpl(SearchContext& context, Move move) {
     record.allPieces = position.allPieces;
     record.piecesOfColour[WHITE] = position.piecesOfColour[WHITE];
     record.piecesOfColour[BLACK] = position.piecesOfColour[BLACK];
-  }
-
-  const Bitboard fromBit = bitboards.squareBit[from];
-  const Bitboard toBit = bitboards.squareBit[to];
-  position.piecesOfColour[mover] ^= fromBit | toBit;
-  position.piecesOfType[piece] &= ~fromBit;
-  position.hashKey ^= zobristKeys[piece][from] ^ zobristKeys[piece][to];
-
-  const std::uint8_t oldRights = position.castlingRights;
-  const std::uint8_t newRights =
-      oldRights & positionTables.castlingMask[from] & positionTables.castlingMask[to];
-  if (newRights != oldRights) {
-    position.hashKey ^= zobristKeys[0][oldRights] ^ zobristKeys[0][newRights];
-    position.castlingRights = newRights;
-  }
-
-  position.halfMoveClock += 1;
-  position.board[to] = piece;
-  position.board[from] = NO_PIECE;
-
-  if constexpr (SAVE_ALL) {
     record.openingValue[mover] = position.openingValue[mover];
     record.endgameValue[mover] = position.endgameValue[mover];
   }
-  position.openingValue[mover] += pieceSquareValue[piece][to].opening - pieceSquareValue[piece][from].opening;
-  position.endgameValue[mover] += pieceSquareValue[piece][to].endgame - pieceSquareValue[piece][from].endgame;
 
-  if (captured != NO_PIECE) {
-    position.halfMoveClock = 0;
-    position.piecesOfColour[opponent] &= ~toBit;
-    position.piecesOfType[captured] &= ~toBit;
-    position.numberOfPieces[opponent] -= 1;
-    if (kindOf(captured) == PAWN) {
-      position.numberOfPawns[opponent] -= 1;
-      position.pawnHashKey ^= zobristKeys[captured][to];
-    } else {
-      position.materialSignature -= positionTables.materialSignatureUnit[captured];
+  // The mover goes from f to t (a promotion exchanges it on t afterwards).
+  const Bitboard fromAndTo = bitOf(from) | bitOf(to);
+  position.piecesOfColour[mover] ^= fromAndTo;
+  position.piecesOfType[piece] ^= fromAndTo;
+  hashKey ^= zobristKeys[piece][from] ^ zobristKeys[piece][to];
+  const std::uint8_t oldRights = position.castlingRights;
+  if (oldRights != 0) {
+    const std::uint8_t newRights = oldRights & positionTables.castlingMask[from] & positionTables.castlingMask[to];
+    if (newRights != oldRights) {
+      hashKey ^= zobristKeys[0][oldRights] ^ zobristKeys[0][newRights];
+      position.castlingRights = newRights;
     }
-    position.hashKey ^= zobristKeys[captured][to];
-    if constexpr (SAVE_ALL) {
-      record.openingValue[opponent] = position.openingValue[opponent];
-      record.endgameValue[opponent] = position.endgameValue[opponent];
-    }
-    subtractPieceSquare(position, opponent, captured, to);
   }
+  position.halfMoveClock += 1;
+  position.board[to] = piece;
+  position.board[from] = NO_PIECE;
+  const PieceSquarePair* pieceValues = pieceSquareValue[piece];
+  position.openingValue[mover] += pieceValues[to].opening - pieceValues[from].opening;
+  position.endgameValue[mover] += pieceValues[to].endgame - pieceValues[from].endgame;
+
+  if (captured != NO_PIECE) hashKey ^= removeCapturedPiece<SAVE_ALL>(position, record, captured, to);
 
   int result = 0;
   const Piece kind = kindOf(piece);
   if (kind == PAWN) {
-    position.halfMoveClock = 0;
-    position.pawnHashKey ^= zobristKeys[piece][from] ^ zobristKeys[piece][to];
-    if (bitboards.squareDistance[from][to] == 2) {
-      position.enPassantSquare = (from + to) / 2;
-      position.hashKey ^= zobristKeys[0][position.enPassantSquare];
-    } else if (to == enPassantBefore) {
-      const Square victimSquare = to + 8 * (rankOf(from) - rankOf(to));
-      const Piece victim = position.board[victimSquare];
-      record.restorePiece[0] = victim;
-      record.restoreSquare[0] = victimSquare;
-      const Bitboard victimBit = bitboards.squareBit[victimSquare];
-      position.piecesOfColour[opponent] &= ~victimBit;
-      position.piecesOfType[victim] &= ~victimBit;
-      position.hashKey ^= zobristKeys[victim][victimSquare];
-      position.pawnHashKey ^= zobristKeys[victim][victimSquare];
-      if constexpr (SAVE_ALL) {
-        record.openingValue[opponent] = position.openingValue[opponent];
-        record.endgameValue[opponent] = position.endgameValue[opponent];
-      }
-      subtractPieceSquare(position, opponent, victim, victimSquare);
-      position.board[victimSquare] = NO_PIECE;
-      position.numberOfPieces[opponent] -= 1;
-      position.numberOfPawns[opponent] -= 1;
-    } else if (movePromotion(move) != 0) {
-      const Piece promoted = movePromotion(move) | mover;
-      record.restorePiece[0] = piece;
-      record.restoreSquare[0] = from;
-      position.board[to] = promoted;
-      position.numberOfPawns[mover] -= 1;
-      position.materialSignature += positionTables.materialSignatureUnit[promoted];
-      position.hashKey ^= zobristKeys[piece][to] ^ zobristKeys[promoted][to];
-      position.pawnHashKey ^= zobristKeys[piece][to];
-      addPieceSquare(position, mover, promoted, to);
-      subtractPieceSquare(position, mover, piece, to);
-    }
+    hashKey ^= finishPawnMove<SAVE_ALL>(position, record, move, piece, enPassantBefore);
   } else if (kind == KING) {
     position.kingSquare[mover] = to;
-    if (bitboards.squareDistance[from][to] == 2) {
-      const Square rookFrom = positionTables.castlingRookSquare[to];
-      const Square rookTo = (from + to) / 2;
-      const Piece rook = position.board[rookFrom];
-      record.restorePiece[0] = rook;
-      record.restoreSquare[0] = rookFrom;
-      record.restorePiece[1] = position.board[rookTo];
-      record.restoreSquare[1] = rookTo;
-      position.board[rookFrom] = NO_PIECE;
-      position.board[rookTo] = rook;
-      position.halfMoveClock = 0;
-      const Bitboard rookBits = bitboards.squareBit[rookFrom] | bitboards.squareBit[rookTo];
-      position.piecesOfColour[mover] ^= rookBits;
-      position.piecesOfType[rook] ^= rookBits;
-      position.hashKey ^= zobristKeys[rook][rookFrom] ^ zobristKeys[rook][rookTo];
-      addPieceSquare(position, mover, rook, rookTo);
-      subtractPieceSquare(position, mover, rook, rookFrom);
-      // allPieces still holds the board before the move.
-      if (attackedBy(position, from, opponent, position.allPieces) ||
-          attackedBy(position, rookTo, opponent, position.allPieces)) {
-        result = 1;
-      }
+    if (to - from == 2 || from - to == 2) {
+      const CastlingResult castling = castleRook(position, record, from, to);
+      hashKey ^= castling.keyChange;
+      result = castling.startedOrCrossedAttacked;
     }
   }
 
-  position.piecesOfType[position.board[to]] |= toBit;
   position.allPieces = position.piecesOfColour[WHITE] | position.piecesOfColour[BLACK];
+  position.hashKey = hashKey;
   return result;
 }
 
@@ -206,8 +243,9 @@ int makeMoveInSearch(SearchContext& context, Move move) { return makeMoveImpl<fa
 
 void unmakeMove(SearchContext& context) {
   Position& position = context.position;
-  context.ply -= 1;
-  const PlyRecord& record = context.plyRecords[context.ply];
+  const int ply = context.ply - 1;
+  context.ply = ply;
+  const PlyRecord& record = context.plyRecords[ply];
   const Move move = record.currentMove;
   const Square from = moveFrom(move);
   const Square to = moveTo(move);
@@ -215,24 +253,13 @@ void unmakeMove(SearchContext& context) {
   const int mover = 1 - position.activeColour;
   const int opponent = 1 - mover;
   position.activeColour = mover;
-  position.enPassantSquare = record.enPassantSquare;
+  const Square enPassant = record.enPassantSquare;
+  position.enPassantSquare = enPassant;
   position.hashKey = record.hashKey;
   if (from == to) return;
 
+  // The fields saved whole come back first; they depend on nothing but the record.
   position.pawnHashKey = record.pawnHashKey;
-  const Bitboard toBit = bitboards.squareBit[to];
-  position.piecesOfType[position.board[to]] &= ~toBit;
-  position.kingSquare[mover] = record.kingSquare;
-  position.board[from] = position.board[to];
-  position.board[to] = record.capturedPiece;
-
-  if (movePromotion(move) != 0) {
-    position.numberOfPawns[mover] += 1;
-    position.materialSignature -= positionTables.materialSignatureUnit[position.board[from]];
-    position.board[from] = record.restorePiece[0];
-  }
-
-  position.piecesOfType[position.board[from]] |= bitboards.squareBit[from];
   position.halfMoveClock = record.halfMoveClock;
   position.castlingRights = record.castlingRights;
   position.piecesOfColour[WHITE] = record.piecesOfColour[WHITE];
@@ -240,8 +267,26 @@ void unmakeMove(SearchContext& context) {
   position.allPieces = record.allPieces;
   position.openingValue[mover] = record.openingValue[mover];
   position.endgameValue[mover] = record.endgameValue[mover];
+  position.kingSquare[mover] = record.kingSquare;
 
+  const Bitboard fromBit = bitOf(from);
+  const Bitboard toBit = bitOf(to);
+  const Piece placed = position.board[to];
   const Piece captured = record.capturedPiece;
+  position.board[to] = captured;
+
+  Piece moved = placed;
+  if (movePromotion(move) != 0) {
+    moved = record.restorePiece[0];
+    position.numberOfPawns[mover] += 1;
+    position.materialSignature -= positionTables.materialSignatureUnit[placed];
+    position.piecesOfType[placed] &= ~toBit;
+    position.piecesOfType[moved] |= fromBit;
+  } else {
+    position.piecesOfType[placed] ^= fromBit | toBit;
+  }
+  position.board[from] = moved;
+
   if (captured != NO_PIECE) {
     position.piecesOfType[captured] |= toBit;
     position.numberOfPieces[opponent] += 1;
@@ -255,11 +300,10 @@ void unmakeMove(SearchContext& context) {
     return;
   }
 
-  const Piece moved = position.board[from];
-  if (to == position.enPassantSquare && kindOf(moved) == PAWN) {
+  if (to == enPassant && kindOf(moved) == PAWN) {
     const Square victimSquare = record.restoreSquare[0];
     position.board[victimSquare] = record.restorePiece[0];
-    position.piecesOfType[record.restorePiece[0]] |= bitboards.squareBit[victimSquare];
+    position.piecesOfType[record.restorePiece[0]] |= bitOf(victimSquare);
     position.numberOfPieces[opponent] += 1;
     position.numberOfPawns[opponent] += 1;
     position.openingValue[opponent] = record.openingValue[opponent];
@@ -267,11 +311,11 @@ void unmakeMove(SearchContext& context) {
     return;
   }
 
-  if (kindOf(moved) == KING && bitboards.squareDistance[from][to] == 2) {
+  if (kindOf(moved) == KING && (to - from == 2 || from - to == 2)) {
     const Piece rook = record.restorePiece[0];
     position.board[record.restoreSquare[0]] = rook;
     position.board[record.restoreSquare[1]] = record.restorePiece[1];
-    position.piecesOfType[rook] |= bitboards.squareBit[record.restoreSquare[0]];
-    position.piecesOfType[rook] &= ~bitboards.squareBit[record.restoreSquare[1]];
+    position.piecesOfType[rook] |= bitOf(record.restoreSquare[0]);
+    position.piecesOfType[rook] &= ~bitOf(record.restoreSquare[1]);
   }
 }

@@ -7,10 +7,16 @@
 #include "board/legality.h"
 #include "board/position.h"
 #include "engine/output.h"
+#include "eval/eval_command.h"
 #include "eval/piece_square.h"
+#include "movegen/perft.h"
 #include "protocol/front_end.h"
+#include "protocol/search_report.h"
 #include "protocol/uci_text.h"
+#include "search/search_threads.h"
 #include "search/transposition_table.h"
+#include "tablebase/tablebase.h"
+#include "tools/bench.h"
 #include "tools/text.h"
 
 FrontEnd frontEnd;
@@ -42,13 +48,29 @@ void applyHashSize() {
   }
 }
 
+// Options that replace what a running search uses wait until it has ended.
+bool hashChangePending = false;
+bool threadChangePending = false;
+
+void applyPendingOptions() {
+  if (!hashChangePending && !threadChangePending) return;
+  waitForSearchThreads();
+  if (hashChangePending) applyHashSize();
+  if (threadChangePending) setThreadCount(frontEnd.options.threadCount);
+  hashChangePending = threadChangePending = false;
+}
+
 void handleSetOption(std::string_view line) {
   std::string name, value;
   parseSetOptionLine(line, name, value);
   switch (setOption(name, value, frontEnd.options)) {
-    case OptionChange::HASH: applyHashSize(); break;
+    case OptionChange::HASH: hashChangePending = true; break;
+    case OptionChange::THREADS: threadChangePending = true; break;
+    case OptionChange::NALIMOV_PATH: initialiseTablebases(frontEnd.options.nalimovPath.c_str()); break;
+    case OptionChange::NALIMOV_CACHE: setTablebaseCacheSize(frontEnd.options.nalimovCacheMegabytes); break;
     default: break;
   }
+  if (!frontEnd.searchRunning) applyPendingOptions();
 }
 
 void handlePosition(std::string_view line) {
@@ -87,8 +109,163 @@ void handlePosition(std::string_view line) {
   frontEnd.lastMoveListLength = appended;
 }
 
+void stopSearch() {
+  requestStop();
+  frontEnd.pondering = false;
+}
+
 void handleStop() {
-  if (frontEnd.bestMoveReported) sendProtocolLine("readyok");
+  if (frontEnd.searchRunning) {
+    frontEnd.pondering = false;
+    stopSearch();
+  } else if (frontEnd.bestMoveReported) {
+    sendProtocolLine("readyok");
+  } else {
+    reportBestMove(threadContext(0));  // a ponder search ended by itself and still owes its move
+  }
+}
+
+void handlePonderHit() {
+  if (!frontEnd.pondering) {
+    // Only a finished ponder search still owes its move; a stray "ponderhit" is ignored.
+    if (!frontEnd.searchRunning && !frontEnd.bestMoveReported) reportBestMove(threadContext(0));
+    return;
+  }
+  frontEnd.pondering = false;
+  const SearchContext& first = threadContext(0);
+  if (first.timeUpWhilePondering && !first.rootUnresolved) {
+    requestStop();
+  } else {
+    endPonderMode();
+  }
+}
+
+// The legal moves listed after "searchmoves", up to the first token that is none.
+void readSearchMoves(std::string_view line, SearchContext& context) {
+  context.numberOfAllowedRootMoves = 0;
+  const std::size_t at = findKeyword(line, "searchmoves");
+  if (at == std::string_view::npos) return;
+  std::size_t cursor = at + 11;
+  for (;;) {
+    const std::string token = nextToken(line, cursor);
+    const Move move = parseCoordinateMove(token);
+    if (token.empty() || !isLegalMove(context.position, move) || context.numberOfAllowedRootMoves >= 256) break;
+    context.allowedRootMoves[context.numberOfAllowedRootMoves++] = static_cast<std::uint16_t>(move);
+  }
+}
+
+// Reads the limits of "go" into the clocks, the time mode and the search template.
+void readSearchLimits(std::string_view line, SearchContext& context) {
+  context.depthLimit = 0;
+  context.nodeLimit = 0;
+  if (findKeyword(line, "depth") != std::string_view::npos) {
+    frontEnd.timeMode = TIME_MODE_UNLIMITED;
+    const int depth = keywordNumber(line, "depth", 1);
+    context.depthLimit = depth < 1 ? 1 : depth;
+  } else if (findKeyword(line, "nodes") != std::string_view::npos) {
+    frontEnd.timeMode = TIME_MODE_UNLIMITED;
+    const int nodes = keywordNumber(line, "nodes", 1);
+    context.nodeLimit = nodes < 1 ? 1 : static_cast<std::uint64_t>(nodes);
+  } else if (findKeyword(line, "mate") != std::string_view::npos) {
+    frontEnd.searchTask.kind = SEARCH_TASK_MATE;
+    frontEnd.searchTask.mateLength = keywordNumber(line, "mate", 0);
+    frontEnd.timeMode = TIME_MODE_UNLIMITED;
+  } else if (findKeyword(line, "movetime") != std::string_view::npos) {
+    for (ColourClock& clock : frontEnd.clocks) {
+      clock.timeLeft = -1;
+      clock.increment = keywordNumber(line, "movetime", 0);
+    }
+    frontEnd.timeMode = TIME_MODE_TIMED;
+  } else if (findKeyword(line, "infinite") != std::string_view::npos) {
+    frontEnd.timeMode = TIME_MODE_UNLIMITED;
+  } else {
+    frontEnd.timeMode = TIME_MODE_TIMED;
+    const int movesToGo = keywordNumber(line, "movestogo", 0);
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+      ColourClock& clock = frontEnd.clocks[colour];
+      clock.movesPlayed = context.position.moveNumber - 1;
+      clock.timeLeft = keywordNumber(line, colour == WHITE ? "wtime" : "btime", 1000);
+      clock.increment = keywordNumber(line, colour == WHITE ? "winc" : "binc", 0);
+      clock.movesToGoLimit = movesToGo > 0 ? movesToGo + clock.movesPlayed : 0;
+    }
+  }
+}
+
+// Answers a "go" that has nothing to search at once.
+void answerWithoutSearch(SearchContext& context) {
+  context.iteration = 0;
+  context.selectiveDepth = 0;
+  context.nodes = 0;
+  context.principalVariation.length = 0;
+  context.bestScore = 0;
+  context.bestMove = NO_MOVE;
+  context.startTime = context.currentTime = context.finishTime = 0;
+  context.tablebaseHits = 0;
+  reportBestMove(context);
+}
+
+// Material options take effect between searches: the table is rebuilt, and every
+// position set up afterwards carries sums from the new table.
+void rebuildMaterialIfChanged() {
+  static MaterialValues built;
+  if (frontEnd.options.materialValues == built) return;
+  buildPieceSquareTable(frontEnd.options.materialValues);
+  built = frontEnd.options.materialValues;
+}
+
+// "bench" replaces the table and the thread count for its run, so a running search
+// ends first; the user's settings come back afterwards.
+void handleBench() {
+  if (frontEnd.searchRunning) {
+    stopSearch();
+    frontEnd.mutex.unlock();
+    waitForSearchThreads();
+    frontEnd.mutex.lock();
+  }
+  waitForSearchThreads();
+  applyPendingOptions();
+  runBench();
+  applyHashSize();
+}
+
+void handleGo(std::string_view line) {
+  if (frontEnd.searchRunning) {
+    stopSearch();
+    frontEnd.mutex.unlock();  // the old search reports its move meanwhile
+    waitForSearchThreads();
+    frontEnd.mutex.lock();
+  }
+  waitForSearchThreads();
+  applyPendingOptions();
+  rebuildMaterialIfChanged();
+
+  SearchContext& context = *frontEnd.searchTemplate;
+  frontEnd.searchTask.kind = SEARCH_TASK_NORMAL;
+  setUpFromGame(frontEnd.currentGame, context);
+  // "go perft N" counts the legal move tree here in the command loop.
+  if (findKeyword(line, "perft") != std::string_view::npos) {
+    if (frontEnd.positionSearchable) runPerftCommand(context, keywordNumber(line, "perft", 1));
+    return;
+  }
+  frontEnd.clockColour = context.position.activeColour;
+  readSearchLimits(line, context);
+  readSearchMoves(line, context);
+  frontEnd.pondering = findKeyword(line, "ponder") != std::string_view::npos;
+  context.noTimeStop = frontEnd.pondering;
+
+  if (!frontEnd.positionSearchable) {
+    frontEnd.pondering = false;
+    answerWithoutSearch(context);
+    return;
+  }
+
+  context.targetTime = timeBudget(frontEnd.clocks[frontEnd.clockColour], frontEnd.timeMode, false);
+  context.maximumTime = timeBudget(frontEnd.clocks[frontEnd.clockColour], frontEnd.timeMode, true);
+  context.drawScore[WHITE] = context.drawScore[BLACK] = 0;
+  context.callback = reportingCallback;
+  frontEnd.bestMoveReported = false;
+  frontEnd.searchRunning = true;
+  startThreads(frontEnd.searchTask);
 }
 
 // "d": the board, its FEN and its key, for people typing at the engine.
@@ -114,6 +291,7 @@ void initializeFrontEnd() {
   context.maximumTime = 5000;
   context.noTimeStop = 0;
   context.referenceScore = 0;
+  context.callback = reportingCallback;
   frontEnd.searchTask.kind = SEARCH_TASK_NORMAL;
   frontEnd.searchTask.sourceContext = &context;
   frontEnd.searchTask.mateLength = 0;
@@ -139,10 +317,19 @@ int handleCommand(std::string_view line) {
     handlePosition(line);
   } else if (command == "stop") {
     handleStop();
+  } else if (command == "ponderhit") {
+    handlePonderHit();
+  } else if (command == "go") {
+    handleGo(line);
   } else if (command == "quit") {
+    stopSearch();
     return 0;
   } else if (command == "d") {
     handleDisplay();
+  } else if (command == "bench") {
+    handleBench();
+  } else if (command == "eval") {
+    runEvalCommand(currentGamePosition()->position);
   }
   return 1;
 }
@@ -156,4 +343,11 @@ void commandLoop() {
     std::lock_guard<std::mutex> lock(frontEnd.mutex);
     if (handleCommand(line) == 0) break;
   }
+  // "quit" or the end of input: a running search has been told to stop and ends
+  // at its next node; its threads are joined so the process ends cleanly.
+  {
+    std::lock_guard<std::mutex> lock(frontEnd.mutex);
+    stopSearch();
+  }
+  waitForSearchThreads();
 }

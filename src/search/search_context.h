@@ -91,8 +91,8 @@ struct SearchContext {
   std::uint8_t bestMoveChanged;
   RelaxedAtomic<std::uint8_t> stopWhenMoveFound;  // written by the command loop
   RelaxedAtomic<std::uint8_t> noTimeStop;         // written by the command loop
-  std::uint8_t timeUpWhilePondering;
-  std::uint8_t rootUnresolved;
+  RelaxedAtomic<std::uint8_t> timeUpWhilePondering;  // read by the command loop at "ponderhit"
+  RelaxedAtomic<std::uint8_t> rootUnresolved;        // likewise
   std::int32_t previousScore;
   std::int32_t referenceScore;
   std::int32_t infoCount;
@@ -100,6 +100,9 @@ struct SearchContext {
   // Limits a UCI user sets with "go depth" and "go nodes"; 0 means none.
   std::int32_t depthLimit;
   std::uint64_t nodeLimit;
+  // The root moves "go searchmoves" allows; none listed means all.
+  std::int32_t numberOfAllowedRootMoves;
+  std::uint16_t allowedRootMoves[256];
 };
 
 // Milliseconds on the monotonic clock since the process started.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/relaxed_atomic.h"
 #include "movegen/move_list.h"
 
 struct SearchContext;
@@ -19,8 +20,9 @@ struct SearchTask {
   std::int32_t mateLength = 0;
   MoveList solutionMoves{};  // only moves and numberOfMoves are used
   MoveList mateMoves{};
-  std::int32_t result = 0;
-  std::uint64_t nodes = 0;
+  // Written by the finishing threads while others may still run.
+  RelaxedAtomic<std::int32_t> result{0};
+  RelaxedAtomic<std::uint64_t> nodes{0};
 };
 
 // Set by "ucinewgame", by a new game detected in "position" and by the test-suite

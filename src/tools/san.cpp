@@ -7,6 +7,8 @@
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "engine/output.h"
+#include "movegen/move_list.h"
+#include "movegen/move_picker.h"
 #include "search/search_context.h"
 
 namespace {
@@ -136,10 +138,14 @@ void moveToSan(SearchContext& context, Move move, char* output, std::size_t size
     return;
   }
 
-  // Check suffix.
+  // Check suffix: "#" when the side in check has no legal move.
   const char* check = "";
   makeMove(context, moveBits(move));
-  if (sideToMoveInCheck(context.position)) check = "+";
+  if (sideToMoveInCheck(context.position)) {
+    MoveList legalMoves;
+    getLegalMoves(context, legalMoves);
+    check = legalMoves.numberOfMoves == 0 ? "#" : "+";
+  }
   unmakeMove(context);
 
   const Piece piece = position.board[from];

@@ -105,3 +105,39 @@ TEST(UciEndToEnd, UnsearchablePositionsAreRefusedAndLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UciEndToEnd, TablebaseDirectoriesWithoutTablesAreReportedInTheLog) {
+  EngineProcess engine({"-e", "/nonexistent-tables"});
+  engine.send("uci");
+  EXPECT_FALSE(engine.readUntil("uciok").empty());
+  engine.send("setoption name NalimovPath value /also missing");
+  engine.send("setoption name NalimovCache value 0");
+  engine.send("isready");
+  EXPECT_FALSE(engine.readUntil("readyok").empty());
+  const std::string log = engine.logText();
+  EXPECT_NE(std::string::npos, log.find("### Error while looking for tablebases in /nonexistent-tables ###\n"));
+  EXPECT_NE(std::string::npos, log.find("### Error while looking for tablebases in /also missing ###\n"));
+  EXPECT_NE(std::string::npos, log.find("### Could not set tablebase cache size (0 bytes). ###\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UciEndToEnd, EvalPrintsTheStaticEvaluationLast) {
+  // The breakdown lines come first; the last one is the score alone.
+  const auto evalScoreLine = [](EngineProcess& engine) {
+    engine.send("eval");
+    engine.send("isready");
+    const std::vector<std::string> lines = engine.readUntil("readyok");
+    return lines.size() < 2 ? std::string() : lines[lines.size() - 2];
+  };
+  EngineProcess engine;
+  EXPECT_EQ("info string eval 20", evalScoreLine(engine));
+  engine.send("position startpos moves e2e4");
+  EXPECT_EQ("info string eval -42", evalScoreLine(engine));
+}
+
+}  // namespace

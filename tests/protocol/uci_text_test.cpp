@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/options.h"
+#include "test_support.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ TEST(UciText, CommandWordsAndKeywords) {
 }
 
 TEST(UciText, CoordinateMoves) {
+  initializeEngineForTests();
   EXPECT_EQ(makeMoveWord(E2, E4), parseCoordinateMove("e2e4"));
   EXPECT_EQ(makeMoveWord(E7, E8, QUEEN), parseCoordinateMove("e7e8q"));
   EXPECT_EQ(parseCoordinateMove("a7a8N"), parseCoordinateMove("a7a8n"));

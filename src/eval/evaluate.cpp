@@ -1,0 +1,220 @@
+#include "eval/evaluate.h"
+
+#include "board/bitboard.h"
+#include "eval/endgame_scale.h"
+#include "eval/evaluation_scratch.h"
+#include "eval/passed_pawns.h"
+#include "eval/piece_square.h"
+#include "eval/pieces.h"
+
+namespace {
+
+constexpr std::uint64_t PAWN_HASH_MASK = PAWN_HASH_ENTRIES - 1;
+constexpr int LAZY_MARGIN = 200;
+constexpr int INVASION_WEIGHT[9] = {0, 2, 5, 8, 11, 14, 17, 20, 20};
+
+int kingAndPieces(const Position& position, int colour) {
+  return position.numberOfPieces[colour] - position.numberOfPawns[colour];
+}
+
+int scaleFor(const Position& position, int strongSide) {
+  return kingAndPieces(position, strongSide) <= 4 ? endgameScale(position, strongSide) : 16;
+}
+
+// One king per side where kingSquare says, and no pawn on a back rank: what every
+// term below relies on. Set-ups from arbitrary text can break it.
+bool isWellFormed(const Position& position) {
+  const Bitboard pawns = position.piecesOfType[WHITE_PAWN] | position.piecesOfType[BLACK_PAWN];
+  return (pawns & (bitboards.rankMask[0] | bitboards.rankMask[7])) == 0 &&
+         position.piecesOfType[WHITE_KING] == bitboards.squareBit[position.kingSquare[WHITE] & 63] &&
+         position.piecesOfType[BLACK_KING] == bitboards.squareBit[position.kingSquare[BLACK] & 63];
+}
+
+void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int term, int (&openingBefore)[2],
+                int (&endgameBefore)[2]) {
+  if (trace == nullptr) return;
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    trace->termOpening[term][colour] = scratch.openingScore[colour] - openingBefore[colour];
+    trace->termEndgame[term][colour] = scratch.endgameScore[colour] - endgameBefore[colour];
+    openingBefore[colour] = scratch.openingScore[colour];
+    endgameBefore[colour] = scratch.endgameScore[colour];
+  }
+}
+
+inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                    EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
+  EvaluationScratch scratch;
+  const int sideToMove = position.activeColour;
+
+  // 1. Pawn structure, from the pawn hash table when it holds this configuration.
+  PawnHashEntry& entry = pawnHashTable[position.pawnHashKey & PAWN_HASH_MASK];
+  if (entry.key != position.pawnHashKey || entry.key == 0) {
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+      scratch.openingScore[colour] = 0;
+      scratch.endgameScore[colour] = 0;
+    }
+    analysePawns(position, scratch);
+    scorePawns(position, scratch);
+    entry.key = position.pawnHashKey;
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+      entry.pawnAttacks[colour] = scratch.pawnAttacks[colour];
+      entry.passedPawns[colour] = scratch.passedPawns[colour];
+      entry.holes[colour] = scratch.holes[colour];
+      entry.passerPotential[colour] = scratch.passerPotential[colour];
+      entry.pawnOpeningScore[colour] = scratch.openingScore[colour];
+      entry.pawnEndgameScore[colour] = scratch.endgameScore[colour];
+    }
+  }
+
+  // 2. Material, squares, pawn structure, bishop pair and the side to move.
+  int opening = position.openingValue[WHITE] - position.openingValue[BLACK] + entry.pawnOpeningScore[WHITE] -
+                entry.pawnOpeningScore[BLACK];
+  int endgame = position.endgameValue[WHITE] - position.endgameValue[BLACK] + entry.pawnEndgameScore[WHITE] -
+                entry.pawnEndgameScore[BLACK];
+  addMaterialBase(position, opening, endgame);
+
+  // 3. Blend.
+  const int phase = phaseWeight(position);
+  int score = blendScores(opening, endgame, phase);
+  if (sideToMove == BLACK) score = -score;
+
+  if (trace) {
+    *trace = EvaluationTrace{};
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+      trace->pawnOpening[colour] = entry.pawnOpeningScore[colour];
+      trace->pawnEndgame[colour] = entry.pawnEndgameScore[colour];
+    }
+    trace->baseOpening = opening;
+    trace->baseEndgame = endgame;
+    trace->phase = phase;
+    trace->baseScore = score;
+    trace->strongSide = -1;
+    trace->finalStrongSide = -1;
+    trace->scale = trace->finalScale = 16;
+    trace->totalScore = trace->result = score;
+  }
+  if (!isWellFormed(position)) return score;
+
+  // 4. Scale for the side ahead (a level score counts for the side not to move).
+  const int strongSide = score > 0 ? sideToMove : 1 - sideToMove;
+  int scale = scaleFor(position, strongSide);
+
+  // 5. Lazy exit, while both sides keep enough pieces for the terms to stay small.
+  const int scaledScore = score * scale / 16;
+  if (trace) {
+    trace->strongSide = trace->finalStrongSide = strongSide;
+    trace->scale = trace->finalScale = scale;
+    trace->totalScore = score;
+    trace->result = scaledScore;
+  }
+  if (kingAndPieces(position, WHITE) >= 4 && kingAndPieces(position, BLACK) >= 4 &&
+      (scaledScore < alpha - LAZY_MARGIN || scaledScore > beta + LAZY_MARGIN)) {
+    if (trace) trace->lazyExit = true;
+    return scaledScore;
+  }
+
+  // 6. Set-up of the full evaluation.
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    scratch.pawnAttacks[colour] = entry.pawnAttacks[colour];
+    scratch.passedPawns[colour] = entry.passedPawns[colour];
+    scratch.holes[colour] = entry.holes[colour];
+    scratch.passerPotential[colour] = entry.passerPotential[colour];
+    scratch.notOwnPieces[colour] = ~position.piecesOfColour[colour];
+    scratch.openingScore[colour] = 0;
+    scratch.endgameScore[colour] = 0;
+    scratch.kingAttackers[colour] = 0;
+    scratch.kingAttackWeight[colour] = 0;
+    scratch.invasionCount[colour] = 0;
+  }
+  int openingBefore[2] = {0, 0}, endgameBefore[2] = {0, 0};
+
+  // 7. Kings whose safety is evaluated.
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    scratch.kingSafetyActive[colour] = kingSafetyActive(position, colour);
+    if (scratch.kingSafetyActive[colour]) {
+      const Square king = position.kingSquare[colour];
+      scratch.kingZone[colour] = bitboards.pieceAttacks[KING][king];
+      scratch.kingRecord[colour] = &evaluationTables.kingZoneRecord[king];
+    }
+  }
+
+  // 8. Pieces, from the highest square down.
+  Bitboard pieces = position.allPieces & ~(position.piecesOfType[WHITE_KING] | position.piecesOfType[BLACK_KING] |
+                                           position.piecesOfType[WHITE_PAWN] | position.piecesOfType[BLACK_PAWN]);
+  while (pieces) {
+    const Square square = popHighestSquare(pieces);
+    switch (kindOf(position.board[square])) {
+      case ROOK: evaluateRook(position, scratch, square); break;
+      case KNIGHT: evaluateKnight(position, scratch, square); break;
+      case BISHOP: evaluateBishop(position, scratch, square); break;
+      case QUEEN: evaluateQueen(position, scratch, square); break;
+      default: break;
+    }
+  }
+  recordTerm(trace, scratch, TRACE_PIECES, openingBefore, endgameBefore);
+
+  // 9. Trapped and blocked bishops.
+  evaluateTrappedBishops(position, scratch);
+  recordTerm(trace, scratch, TRACE_TRAPPED_BISHOPS, openingBefore, endgameBefore);
+
+  // 10. Passed pawns.
+  if (scratch.passedPawns[WHITE] | scratch.passedPawns[BLACK]) evaluatePassedPawns(position, scratch);
+  recordTerm(trace, scratch, TRACE_PASSED_PAWNS, openingBefore, endgameBefore);
+
+  // 11. King safety.
+  if (scratch.kingSafetyActive[WHITE]) evaluateKingSafety(position, scratch, WHITE, evaluationCache);
+  if (scratch.kingSafetyActive[BLACK]) evaluateKingSafety(position, scratch, BLACK, evaluationCache);
+  recordTerm(trace, scratch, TRACE_KING_SAFETY, openingBefore, endgameBefore);
+
+  // 12. Enemy-half bonus: pieces that have crossed, weighted by how many did.
+  int invasionBonus[2];
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    int invaders = getNumberOfSetSquares(position.piecesOfColour[colour] & evaluationTables.enemyHalf[colour]);
+    if (invaders > 8) invaders = 8;
+    invasionBonus[colour] = (scratch.invasionCount[colour] + invaders) * INVASION_WEIGHT[invaders];
+  }
+  if (trace) {
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+      trace->termOpening[TRACE_ENEMY_HALF][colour] = invasionBonus[colour];
+      trace->termEndgame[TRACE_ENEMY_HALF][colour] = 0;
+    }
+  }
+
+  // 13. Final blend of the terms.
+  const int restOpening =
+      scratch.openingScore[WHITE] + invasionBonus[WHITE] - (scratch.openingScore[BLACK] + invasionBonus[BLACK]);
+  const int restEndgame = scratch.endgameScore[WHITE] - scratch.endgameScore[BLACK];
+  int rest = blendScores(restOpening, restEndgame, phase);
+  if (sideToMove == BLACK) rest = -rest;
+  const int total = score + rest;
+
+  // 14. The scale again if the terms turned the score over.
+  const int finalStrongSide = total > 0 ? sideToMove : 1 - sideToMove;
+  if (finalStrongSide != strongSide) scale = scaleFor(position, finalStrongSide);
+  const int result = total * scale / 16;
+  if (trace) {
+    trace->restScore = rest;
+    trace->totalScore = total;
+    trace->finalStrongSide = finalStrongSide;
+    trace->finalScale = scale;
+    trace->result = result;
+  }
+  return result;
+}
+
+}  // namespace
+
+int evaluatePosition(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                     EvaluationCacheEntry* evaluationCache) {
+  return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, nullptr);
+}
+
+int evaluatePositionTraced(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                           EvaluationCacheEntry* evaluationCache, EvaluationTrace& trace) {
+  return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, &trace);
+}
+
+void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache) {
+  clearPawnHashTable(pawnHashTable);
+  clearEvaluationCache(evaluationCache);
+}

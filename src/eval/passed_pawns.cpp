@@ -1,0 +1,128 @@
+#include "eval/passed_pawns.h"
+
+#include "board/bitboard.h"
+#include "movegen/static_exchange.h"
+
+namespace {
+
+constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
+constexpr int UNSTOPPABLE = 920;
+
+Bitboard bit(Square square) { return bitboards.squareBit[square]; }
+
+int kingAndPieces(const Position& position, int colour) {
+  return position.numberOfPieces[colour] - position.numberOfPawns[colour];
+}
+
+// Whether the pawn's step to its stop square survives the exchange there (the
+// exchange restores the position fields it changes).
+bool advancesSafely(Position& position, Square pawn, Square stop) {
+  const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
+  return staticExchangeOfMove(position, makeMoveWord(pawn, stop, promotion)) >= 0;
+}
+
+// The tests that make the pawn queen by force when the enemy has only king and pawns.
+bool isUnstoppable(const Position& position, const EvaluationScratch& scratch, int colour, Square pawn) {
+  const int opponent = 1 - colour;
+  const Square ownKing = position.kingSquare[colour];
+  const Square enemyKing = position.kingSquare[opponent];
+  const int forward = colour == WHITE ? 8 : -8;
+  const int rank = relativeRank(colour, pawn);
+
+  // Rule of the square.
+  const Square raceSquare = position.activeColour == colour ? pawn : pawn - forward;
+  if ((evaluationTables.pawnSquare[colour][raceSquare] & bit(enemyKing)) == 0 &&
+      (evaluationTables.squaresAhead[colour][pawn] & position.piecesOfColour[colour]) == 0) {
+    return true;
+  }
+
+  // King escort: the own king beside the pawn and next to the promotion square.
+  const Square promotion = squareAt(fileOf(pawn), colour == WHITE ? 7 : 0);
+  const bool rookFile = fileOf(pawn) == 0 || fileOf(pawn) == 7;
+  if (bitboards.squareDistance[pawn][ownKing] == 1 && !(fileOf(ownKing) == fileOf(pawn) && rookFile) &&
+      bitboards.squareDistance[ownKing][promotion] <= 1) {
+    return true;
+  }
+
+  // Key squares, when the enemy has no counter-chances of its own.
+  if (scratch.passerPotential[opponent] == 0) {
+    const int kingRank = relativeRank(colour, ownKing);
+    const int kingDistance = bitboards.squareDistance[ownKing][pawn];
+    const int files = bitboards.fileDistance[ownKing][pawn];
+    const bool tempo = position.activeColour == colour || kingDistance == 1 ||
+                       bitboards.squareDistance[enemyKing][pawn] > 1;
+    if (!rookFile) {
+      if ((kingRank == 5 || kingRank == 6) && kingRank > rank && files <= 1 && kingDistance <= 2 && tempo) return true;
+    } else {
+      if ((kingRank == 6 || kingRank == 7) && files == 1 && kingDistance <= 2 && tempo) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
+  Bitboard passers = scratch.passedPawns[WHITE] | scratch.passedPawns[BLACK];
+  while (passers) {
+    const Square pawn = popHighestSquare(passers);
+    const int colour = colourOf(position.board[pawn]);
+    const int opponent = 1 - colour;
+    const int rank = relativeRank(colour, pawn);
+    const Square stop = colour == WHITE ? pawn + 8 : pawn - 8;
+    const Square ownKing = position.kingSquare[colour];
+    const Square enemyKing = position.kingSquare[opponent];
+    const Bitboard stopColour = (bitboards.darkSquares & bit(stop)) ? bitboards.darkSquares : bitboards.lightSquares;
+    const Bitboard ownBishops = position.piecesOfType[BISHOP | colour];
+    const bool ownBishop = (ownBishops & stopColour) != 0;
+    const bool enemyBishop = (position.piecesOfType[BISHOP | opponent] & stopColour) != 0;
+    const int ownCount = kingAndPieces(position, colour);
+    const int enemyCount = kingAndPieces(position, opponent);
+
+    scratch.openingScore[colour] += (RANK_WEIGHT[rank] * 60 + 128) / 256 + 10;
+    int value = 120;
+    bool heldBack = true;
+
+    if (enemyCount == 1 && isUnstoppable(position, scratch, colour, pawn)) value = UNSTOPPABLE;
+
+    if (position.board[stop] == NO_PIECE && value < 800 && advancesSafely(position, pawn, stop)) {
+      value += 60;
+      heldBack = false;
+    }
+
+    scratch.endgameScore[colour] += 20;
+
+    value += evaluationTables.passerKingDistance[position.activeColour + 2 * colour][pawn][enemyKing] -
+             5 * bitboards.squareDistance[stop][ownKing];
+
+    if (ownCount <= enemyCount) {
+      const bool enemyHeavy = (position.piecesOfType[ROOK | opponent] | position.piecesOfType[QUEEN | opponent]) != 0;
+      const bool ownHeavy = (position.piecesOfType[ROOK | colour] | position.piecesOfType[QUEEN | colour]) != 0;
+      if (!enemyHeavy || ownHeavy) {
+        if (ownCount < enemyCount) value -= 10;
+      } else {
+        value -= 10;
+      }
+      if (enemyBishop) value -= ownBishop ? 5 : 20;
+    }
+
+    if (heldBack && ownCount <= enemyCount && ownBishops != 0 && !ownBishop) value -= 10;
+
+    // Connected passers.
+    if (scratch.passedPawns[colour] & evaluationTables.passerNeighbourhood[pawn]) {
+      const int lead = bitboards.squareDistance[pawn][enemyKing] - bitboards.squareDistance[pawn][ownKing];
+      if (lead > 0) value += 5 * lead;
+      if (enemyBishop) {
+        if (ownBishop) {
+          value += 10;
+        } else if (position.piecesOfType[KNIGHT | colour]) {
+          value += 5;
+        }
+      } else {
+        value += 20;
+      }
+    }
+
+    if (value > 0) scratch.endgameScore[colour] += (RANK_WEIGHT[rank] * value + 128) / 256;
+  }
+}

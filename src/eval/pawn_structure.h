@@ -1,0 +1,31 @@
+// Pawn structure: the pawn sets that the later terms read, the pawn-structure
+// scores, and the per-thread pawn hash table that keeps both per pawn configuration.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+#include "eval/evaluation_scratch.h"
+
+inline constexpr int PAWN_HASH_ENTRIES = 65536;  // indexed by pawnHashKey & 0xFFFF
+
+struct PawnHashEntry {
+  std::uint64_t key;  // the position's pawnHashKey; 0 marks an empty entry
+  Bitboard pawnAttacks[2];
+  Bitboard passedPawns[2];
+  Bitboard holes[2];
+  std::uint8_t passerPotential[2];
+  std::int32_t pawnOpeningScore[2];
+  std::int32_t pawnEndgameScore[2];
+};
+static_assert(sizeof(PawnHashEntry) == 80);
+
+// Fills every pawn set of the scratch record from the two pawn bitboards.
+void analysePawns(const Position& position, EvaluationScratch& scratch);
+
+// Adds the doubled, weak and candidate pawn terms to the scratch's accumulators
+// (zeroed by the caller); needs analysePawns first.
+void scorePawns(const Position& position, EvaluationScratch& scratch);
+
+// Empties a table of PAWN_HASH_ENTRIES entries (a new game): every key becomes 0.
+void clearPawnHashTable(PawnHashEntry* table);

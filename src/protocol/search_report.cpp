@@ -1,0 +1,112 @@
+#include "protocol/search_report.h"
+
+#include <memory>
+
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "engine/output.h"
+#include "protocol/front_end.h"
+#include "protocol/uci_text.h"
+#include "search/search_threads.h"
+#include "search/transposition_table.h"
+
+namespace {
+
+int elapsedMs(const SearchContext& context) { return context.currentTime - context.startTime; }
+
+void sendInfoLine(const SearchContext& context, int elapsed) {
+  sendProtocolLine("info depth %d seldepth %d time %.0f nodes %lld pv %s score %s tbhits %lu", context.iteration,
+                   context.selectiveDepth, static_cast<double>(elapsed),
+                   static_cast<long long>(context.nodes.load()), formatPrincipalVariation(context).c_str(),
+                   formatScore(context.bestScore).c_str(), static_cast<unsigned long>(context.tablebaseHits));
+}
+
+void sendCurrentMove(const SearchContext& context) {
+  if (elapsedMs(context) < 500) return;
+  sendProtocolLine("info depth %d seldepth %d currmove %s currmovenumber %d", context.iteration,
+                   context.selectiveDepth, formatMove(context.currentRootMove).c_str(), context.rootMoveNumber);
+}
+
+void sendProgress(SearchContext& context) {
+  const int elapsed = elapsedMs(context);
+  const std::uint64_t nodes = totalNodes();
+  const double seconds = elapsed / 1000.0 > 0.001 ? elapsed / 1000.0 : 0.001;
+  sendProtocolLine("info time %0.f nodes %lld nps %.0f hashfull %.0f tbhits %lu", static_cast<double>(elapsed),
+                   static_cast<long long>(nodes), static_cast<double>(nodes) / seconds,
+                   tableFillPermille(*context.transpositionTable), static_cast<unsigned long>(context.tablebaseHits));
+  sendCurrentMove(context);
+  if (context.infoCount == 0) sendSearchInfo(context, false);
+}
+
+}  // namespace
+
+std::string formatScore(int score) {
+  char text[32];
+  if (score >= -MATE_THRESHOLD && score <= MATE_THRESHOLD) {
+    std::snprintf(text, sizeof text, "cp %d", score);
+  } else if (score > MATE_THRESHOLD) {
+    std::snprintf(text, sizeof text, "mate %d", (30001 - score) / 2);
+  } else {
+    const int moves = (score + 30000) / 2;
+    // A side already mated reads "mate 0" rather than "mate -0".
+    if (moves == 0) return "mate 0";
+    std::snprintf(text, sizeof text, "mate -%d", moves);
+  }
+  return text;
+}
+
+std::string formatPrincipalVariation(const SearchContext& context) {
+  std::string text;
+  const PrincipalVariation& pv = context.principalVariation;
+  for (int i = 0; i < pv.length && i < 8 && pv.moves[i] != NO_MOVE; ++i) {
+    if (i > 0) text += ' ';
+    text += formatMove(pv.moves[i]);
+  }
+  return text;
+}
+
+void sendSearchInfo(SearchContext& context, bool forced) {
+  if (elapsedMs(context) < 250 && !forced) return;
+  sendInfoLine(context, elapsedMs(context));
+  context.infoCount += 1;
+}
+
+void reportBestMove(const SearchContext& context) {
+  // The final line: the search's own finishing time, not the last periodic check.
+  const int finished = context.finishTime > context.currentTime ? context.finishTime : context.currentTime;
+  sendInfoLine(context, finished - context.startTime);
+
+  const Move best = context.bestMove & 0xFFFF;
+  if (!isLegalMove(context.rootPosition, best)) {
+    sendProtocolLine("bestmove 0000");
+  } else {
+    frontEnd.searchTemplate->referenceScore = orderingValue(context.bestMove);
+    auto scratch = std::make_unique<SearchContext>();
+    scratch->ply = 0;
+    scratch->position = context.rootPosition;
+    makeMove(*scratch, best);
+    const PrincipalVariation& pv = context.principalVariation;
+    const Move ponder = pv.length >= 2 ? pv.moves[1] : NO_MOVE;
+    if (ponder != NO_MOVE && isLegalMove(scratch->position, ponder)) {
+      sendProtocolLine("bestmove %s ponder %s", formatMove(best).c_str(), formatMove(ponder).c_str());
+    } else {
+      sendProtocolLine("bestmove %s", formatMove(best).c_str());
+    }
+  }
+  frontEnd.bestMoveReported = true;
+}
+
+void reportingCallback(int kind, SearchContext* context) {
+  std::lock_guard<std::mutex> lock(frontEnd.mutex);
+  switch (kind) {
+    case REPORT_SEARCH_FINISHED:
+      if (!frontEnd.pondering) reportBestMove(*context);
+      frontEnd.searchRunning = false;
+      frontEnd.pondering = false;
+      break;
+    case REPORT_NEW_BEST_MOVE: sendSearchInfo(*context, true); break;
+    case REPORT_CURRENT_MOVE: sendCurrentMove(*context); break;
+    case REPORT_PROGRESS: sendProgress(*context); break;
+    default: break;
+  }
+}

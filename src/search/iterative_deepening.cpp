@@ -1,0 +1,126 @@
+#include <algorithm>
+
+#include "board/make_move.h"
+#include "eval/evaluate.h"
+#include "movegen/history.h"
+#include "search/search.h"
+#include "search/search_task.h"
+#include "search/transposition_table.h"
+
+namespace {
+
+bool isSolution(Move move, const MoveList& solutions) {
+  for (int i = 0; i < solutions.numberOfMoves; ++i) {
+    if (sameMove(move, solutions.moves[i])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
+  // 1. The first thread of a new game clears the tables.
+  if (newGamePending.exchange(false)) {
+    clearTable(*context.transpositionTable);
+    clearEvaluationTables(context.pawnHashTable, context.evaluationCache);
+  }
+  // 2-3. Fresh history and counters.
+  resetHistoryTables(context);
+  context.startTime = currentTimeMs();
+  do {
+    context.startClock = processorClockMs();
+  } while (context.startClock < 0);
+  context.currentTime = context.startTime + 1;
+  context.tablebaseHits = 0;
+  context.infoCount = 0;
+  context.easyMove = 0;
+  context.timeUpWhilePondering = 0;
+  context.previousScore = -MATE_SCORE;
+  context.bestMove = NO_MOVE;
+
+  // 4. The root list and the root's undo fields.
+  MoveList rootList;
+  buildRootList(context, rootList);
+  saveNodeState(context);
+  context.numberOfRootMoves = rootList.numberOfMoves;
+  context.bestMove = withOrderingValue(NO_MOVE, -MATE_SCORE);
+
+  int minScore = MATE_SCORE, maxScore = -MATE_SCORE;
+  int solvedIterations = 0;
+  std::uint64_t savedNodes = 0;
+  for (int depth = 1; depth <= 64; ++depth) {
+    // 5.1 One root search.
+    context.bestMoveChanged = 0;
+    context.iteration = depth;
+    rootSearch(context, rootList);
+
+    // 5.2-5.4 Score stability.
+    const int elapsed = currentTimeMs() - context.startTime;
+    const int score = orderingValue(context.bestMove);
+    if (elapsed >= context.targetTime / 32) {
+      minScore = std::min(minScore, score);
+      maxScore = std::max(maxScore, score);
+    }
+    const int range = std::max(maxScore, context.referenceScore) - std::min(minScore, context.referenceScore);
+    const bool dropped = score < context.previousScore - 50;
+    const int expected = std::max(context.previousScore, context.referenceScore);
+    context.previousScore = score;
+
+    // 5.5 Solved iterations of a test position.
+    if (solutions != nullptr && isSolution(context.bestMove, *solutions)) {
+      solvedIterations += 1;
+      if (solvedIterations == 1) savedNodes = context.nodes;
+    } else {
+      savedNodes = context.nodes;
+      solvedIterations = 0;
+    }
+
+    // 5.6 How long a new iteration may still be begun.
+    int iterationTimeLimit;
+    if (context.numberOfRootMoves == 1) {
+      iterationTimeLimit = context.targetTime / 16;
+    } else if (dropped) {
+      iterationTimeLimit = 4 * context.targetTime;
+      if (elapsed >= context.targetTime / 32) context.easyMove = 0;
+    } else if (context.bestMoveChanged) {
+      iterationTimeLimit = context.targetTime;
+    } else if (range >= 50 && score < expected) {
+      iterationTimeLimit = context.targetTime;
+    } else if (context.easyMove && score >= expected) {
+      iterationTimeLimit = context.targetTime / 4;
+    } else {
+      iterationTimeLimit = context.targetTime / 2;
+    }
+
+    // 5.7-5.10 Whether to go on.
+    if (context.state != SEARCH_RUNNING) break;
+    if (elapsed >= iterationTimeLimit && context.maximumTime != 0) {
+      if (context.noTimeStop) {
+        context.timeUpWhilePondering = 1;
+      } else {
+        context.state = SEARCH_STOP;
+        break;
+      }
+    }
+    if (score <= depth - MATE_SCORE || score >= MATE_SCORE - depth || depth == 64 ||
+        (context.depthLimit > 0 && depth >= context.depthLimit)) {
+      context.state = SEARCH_STOP;
+      break;
+    }
+    if (solutions != nullptr && solvedIterations >= 1) {
+      if (score > 20000 ||
+          (solvedIterations >= 2 && (score >= 25 || currentTimeMs() - context.startTime >= 3000))) {
+        context.state = SEARCH_STOP;
+        break;
+      }
+    }
+  }
+
+  // 6-9. Finish: the table's date, the clocks, the report and the node count.
+  newSearchDate(*context.transpositionTable);
+  context.finishTime = currentTimeMs();
+  context.finishClock = processorClockMs();
+  if (context.callback != nullptr) context.callback(REPORT_SEARCH_FINISHED, &context);
+  context.nodes = savedNodes;
+  return context.bestMove;
+}

@@ -1,0 +1,31 @@
+// The search functions: iterative deepening, the root search, the main alpha-beta
+// search with its verification companion, the quiescence search and the mate search.
+#pragma once
+
+#include "board/types.h"
+#include "movegen/move_list.h"
+#include "search/search_context.h"
+
+// Runs iterations of depth 1, 2, ... until time, a mate within the depth, the
+// depth or node limit, depth 64 or a stop ends it. With solutions (a test position),
+// also stops once a solution holds. Returns bestMove (score in the upper 16 bits).
+Move iterativeDeepening(SearchContext& context, const MoveList* solutions);
+
+// Builds the root list: every legal move, restricted to the allowed ones when the
+// list of allowed moves is not empty ("go searchmoves").
+void buildRootList(SearchContext& context, MoveList& rootList);
+
+// One iteration over the root list.
+void rootSearch(SearchContext& context, MoveList& rootList);
+
+int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reduced,
+               PrincipalVariation& pv);
+
+int verificationSearch(SearchContext& context, int alpha, int beta, int ply, int depth, bool childPvNode,
+                       Move hashMove, PrincipalVariation& pv);
+
+int quiescence(SearchContext& context, int alpha, int beta, int ply, int quiescenceDepth, bool pvNode,
+               PrincipalVariation& pv);
+
+// Proves mates in up to mateLength moves; fills mateMoves with the mating first moves.
+void mateSearch(SearchContext& context, MoveList& mateMoves, int mateLength);

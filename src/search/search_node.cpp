@@ -1,0 +1,24 @@
+#include "search/search_node.h"
+
+#include <atomic>
+
+#include "search/search_threads.h"
+
+namespace {
+
+std::atomic<std::uint32_t> periodicCheckCount{0};
+
+}  // namespace
+
+void periodicCheck(SearchContext& context) {
+  if (context.nodeLimit != 0 && searchNodesOf(context) >= context.nodeLimit) context.state = SEARCH_STOP;
+  if ((context.nodes & 0xFFFF) != 0) return;
+
+  context.currentTime = currentTimeMs();
+  if (context.maximumTime != 0 && context.currentTime - context.startTime >= context.maximumTime &&
+      context.state == SEARCH_RUNNING && !context.noTimeStop) {
+    context.state = SEARCH_STOP;
+  }
+  const std::uint32_t count = periodicCheckCount.fetch_add(1, std::memory_order_relaxed);
+  if (count % 10 == 0 && context.callback != nullptr) context.callback(REPORT_PROGRESS, &context);
+}

@@ -1,0 +1,45 @@
+// What every search node does on entry: count itself, check the clock now and then,
+// and notice stop requests.
+#pragma once
+
+#include "search/search_context.h"
+
+// Reads the clock, enforces the hard time limit and the node limit over all
+// threads, and sends a progress report now and then (every 65536 nodes of a thread).
+void periodicCheck(SearchContext& context);
+
+// Whether a stop is pending and the node must return 0: never during iteration 1,
+// so the first iteration always completes.
+inline bool stopPending(const SearchContext& context) {
+  return context.state != SEARCH_RUNNING && context.iteration > 1;
+}
+
+// Node entry: counts the node and updates the stop state; true when the node must
+// return 0 at once.
+inline bool enterNode(SearchContext& context) {
+  const std::uint64_t nodes = context.nodes + 1;
+  context.nodes = nodes;
+  if ((nodes & 0xFFFF) == 0 || (context.nodeLimit != 0 && (nodes & 1023) == 0)) periodicCheck(context);
+  if (context.nodeLimit != 0 && nodes >= context.nodeLimit) context.state = SEARCH_STOP;
+  if (context.stopWhenMoveFound && (context.bestMove & 0xFFFF) != NO_MOVE) context.state = SEARCH_STOP;
+  return stopPending(context);
+}
+
+// Whether the current position repeats one 4, 6, 8, ... plies back, as far as the
+// half-move clock and the key history reach.
+inline bool isRepetition(const SearchContext& context, int ply) {
+  const std::uint64_t key = context.position.hashKey;
+  const int lowest = ply + 100 - context.position.halfMoveClock;
+  for (int slot = ply + 96; slot >= lowest && slot >= 0; slot -= 2) {
+    if (context.keyHistory[slot] == key) return true;
+  }
+  return false;
+}
+
+// The node's variation becomes the move followed by the child's variation.
+inline void extendVariation(PrincipalVariation& pv, Move move, const PrincipalVariation& child) {
+  pv.moves[0] = static_cast<std::uint16_t>(move & 0xFFFF);
+  const int length = child.length < MAX_PLY_RECORDS - 1 ? child.length : MAX_PLY_RECORDS - 1;
+  for (int i = 0; i < length; ++i) pv.moves[i + 1] = child.moves[i];
+  pv.length = length + 1;
+}

@@ -1,0 +1,161 @@
+#include "search/search_threads.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "engine/output.h"
+#include "eval/evaluate.h"
+#include "movegen/history.h"
+#include "search/search.h"
+#include "search/transposition_table.h"
+
+namespace {
+
+struct ThreadSlot {
+  std::unique_ptr<SearchContext> context = std::make_unique<SearchContext>();
+  std::thread thread;
+  std::unique_ptr<PawnHashEntry[]> pawnHashTable;
+  std::unique_ptr<EvaluationCacheEntry[]> evaluationCache;
+  std::unique_ptr<std::uint16_t[]> historyValue, historyTried, historySuccess;
+};
+
+ThreadSlot slots[MAX_THREADS];
+// Read by finishing search threads while the command loop may already change it.
+std::atomic<int> activeThreadCount{1};
+SearchTask* currentTask = nullptr;
+
+// One priority step below normal keeps the command loop responsive; where the
+// system refuses, the thread simply runs at the normal priority.
+void lowerPriority() {
+  const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int priority = getpriority(PRIO_PROCESS, thread);
+  if (errno == 0) setpriority(PRIO_PROCESS, thread, priority + 1);
+}
+
+void searchThreadMain(SearchContext* context) {
+  lowerPriority();
+  context->state = SEARCH_RUNNING;
+  SearchTask& task = *currentTask;
+  switch (task.kind) {
+    case SEARCH_TASK_NORMAL:
+      task.result = static_cast<std::int32_t>(iterativeDeepening(*context, nullptr));
+      break;
+    case SEARCH_TASK_SOLUTIONS:
+      task.result = static_cast<std::int32_t>(iterativeDeepening(*context, &task.solutionMoves));
+      break;
+    case SEARCH_TASK_MATE:
+    case SEARCH_TASK_TEST_MATE:
+      if (context->threadIndex == 0) {
+        mateSearch(*context, task.mateMoves, task.mateLength);
+      } else {
+        // The mate search fills the task's one list of mating moves: a single
+        // thread proves it, the others have nothing to add.
+        context->state = SEARCH_STOP;
+      }
+      break;
+    default:
+      break;
+  }
+  task.nodes = totalNodes();
+  context->state = SEARCH_IDLE;
+  if (context->threadIndex == 0) {
+    for (int slot = 1; slot < activeThreadCount; ++slot) slots[slot].context->stopWhenMoveFound = 1;
+  }
+}
+
+void joinSlot(ThreadSlot& slot) {
+  if (slot.thread.joinable()) slot.thread.join();
+}
+
+}  // namespace
+
+void initializeSearchThreads() {
+  for (ThreadSlot& slot : slots) {
+    slot.pawnHashTable = std::make_unique<PawnHashEntry[]>(PAWN_HASH_ENTRIES);
+    slot.evaluationCache = std::make_unique<EvaluationCacheEntry[]>(EVALUATION_CACHE_ENTRIES);
+    slot.historyValue = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
+    slot.historyTried = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
+    slot.historySuccess = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
+    clearEvaluationTables(slot.pawnHashTable.get(), slot.evaluationCache.get());
+    slot.context->state = SEARCH_IDLE;
+  }
+}
+
+SearchContext& threadContext(int slot) { return *slots[slot].context; }
+
+void startThreads(SearchTask& task) {
+  sharedTable.writeCount.store(0, std::memory_order_relaxed);
+  for (int i = 0; i < activeThreadCount; ++i) {
+    ThreadSlot& slot = slots[i];
+    slot.context->stopWhenMoveFound = 1;
+    joinSlot(slot);
+    currentTask = &task;
+    SearchContext& context = *slot.context;
+    context = *task.sourceContext;
+    context.pawnHashTable = slot.pawnHashTable.get();
+    context.evaluationCache = slot.evaluationCache.get();
+    context.state = SEARCH_STOP;
+    context.stopWhenMoveFound = 0;
+    context.transpositionTable = &sharedTable;
+    context.historyValue = slot.historyValue.get();
+    context.historyTried = slot.historyTried.get();
+    context.historySuccess = slot.historySuccess.get();
+    context.threadIndex = i;
+    if (i > 0) context.callback = nullptr;
+    try {
+      slot.thread = std::thread(searchThreadMain, &context);
+    } catch (...) {
+      printDiagnostic("### Search thread could not be started. ###\n");
+      std::exit(1);
+    }
+  }
+}
+
+void requestStop() {
+  for (int i = 0; i < activeThreadCount; ++i) slots[i].context->stopWhenMoveFound = 1;
+}
+
+void endPonderMode() {
+  for (int i = 0; i < activeThreadCount; ++i) slots[i].context->noTimeStop = 0;
+}
+
+void waitForSearchThreads() {
+  for (ThreadSlot& slot : slots) joinSlot(slot);
+}
+
+void runSearchAndWait(SearchTask& task) {
+  startThreads(task);
+  waitForSearchThreads();
+}
+
+std::uint64_t totalNodes() {
+  std::uint64_t total = 0;
+  for (int i = 0; i < activeThreadCount; ++i) total += slots[i].context->nodes;
+  return total;
+}
+
+std::uint64_t searchNodesOf(const SearchContext& context) {
+  for (const ThreadSlot& slot : slots) {
+    if (slot.context.get() == &context) return totalNodes();
+  }
+  return context.nodes;
+}
+
+int threadCount() { return activeThreadCount; }
+
+void setThreadCount(int count) { activeThreadCount = count < 1 ? 1 : count > MAX_THREADS ? MAX_THREADS : count; }
+
+bool searchThreadsBusy() {
+  for (const ThreadSlot& slot : slots) {
+    if (slot.context->state != SEARCH_IDLE) return true;
+  }
+  return false;
+}

@@ -1,0 +1,124 @@
+#include "movegen/static_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "test_support.h"
+
+namespace {
+
+Move parseMove(const char* text) {
+  const Square from = squareAt(text[0] - 'a', text[1] - '1');
+  const Square to = squareAt(text[2] - 'a', text[3] - '1');
+  Piece promotion = 0;
+  switch (text[4]) {
+    case 'q': promotion = QUEEN; break;
+    case 'r': promotion = ROOK; break;
+    case 'b': promotion = BISHOP; break;
+    case 'n': promotion = KNIGHT; break;
+    default: break;
+  }
+  return makeMoveWord(from, to, promotion);
+}
+
+struct ExchangeCase {
+  const char* name;
+  const char* fen;
+  const char* move;
+  int expected;
+};
+
+const ExchangeCase EXCHANGES[] = {
+    {"king takes a defended pawn", "4k3/8/2p5/3p4/4K3/8/8/8 w - - 0 1", "e4d5", 100 - 30000},
+    {"rook takes an undefended knight", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", "d1d5", 330},
+    {"pawn takes an undefended queen", "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 975},
+    {"queen takes a pawn defended by a pawn", "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 100 - 975},
+    {"rook takes a pawn defended by a rook", "3rk3/8/8/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", 100 - 490},
+    // The rook behind joins through the x-ray step, so the defender cannot recapture.
+    {"doubled rooks", "3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},
+    // A queen behind a bishop on the diagonal.
+    {"bishop with the queen behind", "4k3/8/5p2/4n3/8/8/1B6/Q3K3 w - - 0 1", "b2e5", 330 - 330 + 100},
+    // Black's second defender stands behind the first on the file.
+    {"x-ray of the defender", "3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100 - 490},
+    // The knight recaptures before the bishop; the bishop leaving g7 would uncover the
+    // white bishop on h8 at once and the exchange would end at -60 instead.
+    {"knight before bishop", "k6B/3n2b1/8/4p3/8/8/4R3/4R2K w - - 0 1", "e2e5", -220},
+    {"en passant counts the taken pawn", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},
+    {"defended en passant", "4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
+    {"black en passant", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "d4e3", 100},
+    {"promotion on an empty square", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", 975 - 100},
+    {"promotion the rook wins back", "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 975 - 100 - 975},
+    {"capturing promotion", "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 490 + 875},
+    {"under-promotion", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8n", 330 - 100},
+    {"black capturing promotion", "4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", "a2b1q", 330 + 875},
+    // The black pawn's recapture on the first rank is a queen promotion.
+    {"recapture by promotion", "1R2k3/8/8/8/8/8/p7/1n5K w - - 0 1", "b8b1", 330 - (490 + 875)},
+    {"quiet move onto a guarded square", "4k3/8/8/8/2p5/8/3N4/4K3 w - - 0 1", "d2b3", -330},
+    {"quiet move onto a safe square", "4k3/8/8/8/8/8/3N4/4K3 w - - 0 1", "d2f3", 0},
+    {"capture of the king", "k7/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 30000},
+};
+
+TEST(StaticExchange, ValuesOfTheExchangeCases) {
+  for (const ExchangeCase& c : EXCHANGES) {
+    auto context = contextFromFen(c.fen);
+    EXPECT_EQ(c.expected, staticExchangeOfMove(context->position, parseMove(c.move))) << c.name;
+  }
+}
+
+TEST(StaticExchange, TheConvenienceFormLeavesThePositionUntouched) {
+  for (const ExchangeCase& c : EXCHANGES) {
+    auto context = contextFromFen(c.fen);
+    const Position before = context->position;
+    staticExchangeOfMove(context->position, parseMove(c.move));
+    EXPECT_EQ(0, std::memcmp(&before, &context->position, sizeof before)) << c.name;
+  }
+}
+
+TEST(StaticExchange, ChangesOnlyTheThreeDocumentedFields) {
+  auto context = contextFromFen("4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1");
+  Position& position = context->position;
+  const Position before = position;
+  const Move move = parseMove("e5d6");
+  Bitboard attackers[2];
+  computeAttackers(position, moveTo(move), attackers);
+  EXPECT_EQ(0, staticExchange(position, move, attackers, -30000));
+
+  Position restored = position;
+  restored.board[moveTo(move)] = before.board[moveTo(move)];
+  restored.allPieces = before.allPieces;
+  restored.enPassantSquare = before.enPassantSquare;
+  EXPECT_EQ(0, std::memcmp(&before, &restored, sizeof before));
+}
+
+TEST(StaticExchange, FloorBoundsTheResult) {
+  // With floor 0, as in the recursive calls, the losing capture is declined.
+  auto context = contextFromFen("4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1");
+  Position& position = context->position;
+  const Move move = parseMove("d1d5");
+  Bitboard attackers[2];
+  computeAttackers(position, moveTo(move), attackers);
+  const Position before = position;
+  EXPECT_EQ(0, staticExchange(position, move, attackers, 0));
+  position = before;
+  computeAttackers(position, moveTo(move), attackers);
+  EXPECT_EQ(-875, staticExchange(position, move, attackers, -30000));
+}
+
+TEST(StaticExchange, AttackersOfBothColours) {
+  // d5: the white pawn, knight and queen (up the open file); the black pawn and the
+  // rook, while the bishop on a8 stands behind the black pawn.
+  auto context = contextFromFen("b2rk3/8/2p5/8/4PN2/8/8/3QK3 w - - 0 1");
+  Bitboard attackers[2];
+  computeAttackers(context->position, D5, attackers);
+  const auto squares = [](std::initializer_list<Square> list) {
+    Bitboard set = 0;
+    for (Square square : list) set |= Bitboard{1} << square;
+    return set;
+  };
+  EXPECT_EQ(squares({E4, F4, D1}), attackers[WHITE]);
+  EXPECT_EQ(squares({C6, D8}), attackers[BLACK]);
+}
+
+}  // namespace
