@@ -1,5 +1,6 @@
 // Any text as a FEN: read, completed and written. Once written, reading and
-// writing again give the same text; in a position the search accepts, every legal
+// writing again give the same text; in a position the search accepts, the legal
+// move list holds exactly the moves that pass the legality test, and every legal
 // move is written as SAN and reads back as itself.
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "board/legality.h"
 #include "board/position.h"
 #include "fuzz_support.h"
+#include "movegen/move_list.h"
+#include "movegen/move_picker.h"
 #include "search/search_context.h"
 #include "tools/san.h"
 
@@ -48,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!isSearchablePosition(position)) return 0;
   static auto context = std::make_unique<SearchContext>();
   setUpFromFen(*context, written);
+  MoveList generated;
+  getLegalMoves(*context, generated);
+  int legalMoves = 0;
   for (Square from = 0; from < 64; ++from) {
     const Piece piece = context->position.board[from];
     if (piece == NO_PIECE || colourOf(piece) != context->position.activeColour) continue;
@@ -55,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (Piece promotion : {0, QUEEN, ROOK, BISHOP, KNIGHT}) {
         const Move move = makeMoveWord(from, to, promotion);
         if (!isLegalMove(context->position, move)) continue;
+        ++legalMoves;
+        bool listed = false;
+        for (int i = 0; i < generated.numberOfMoves; ++i) listed = listed || sameMove(generated.moves[i], move);
+        if (!listed) {
+          std::fprintf(stderr, "legal move %u in %s is not in the legal move list\n", move, written);
+          std::abort();
+        }
         char san[SAN_TEXT_SIZE];
         moveToSan(*context, move, san, sizeof san);
         const Move read = parseSan(san, context->position);
@@ -65,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  FUZZ_CHECK(legalMoves == generated.numberOfMoves);
   return 0;
 }

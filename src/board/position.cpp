@@ -64,11 +64,16 @@ void completePosition(Position& position) {
   if (!(holds(E8, BLACK_KING) && holds(H8, BLACK_ROOK))) position.castlingRights &= ~CASTLE_BLACK_KINGSIDE;
   if (!(holds(E8, BLACK_KING) && holds(A8, BLACK_ROOK))) position.castlingRights &= ~CASTLE_BLACK_QUEENSIDE;
 
+  // The pawn that just made its double step must have passed over an empty square
+  // from an empty one; an en-passant capture onto an occupied square could not be
+  // taken back exactly.
   const Square enPassant = position.enPassantSquare;
   if (enPassant != NO_SQUARE) {
     const bool valid = position.activeColour == BLACK
-                           ? enPassant >= 16 && enPassant <= 23 && holds(enPassant + 8, WHITE_PAWN)
-                           : enPassant >= 40 && enPassant <= 47 && holds(enPassant - 8, BLACK_PAWN);
+                           ? enPassant >= 16 && enPassant <= 23 && holds(enPassant + 8, WHITE_PAWN) &&
+                                 holds(enPassant, NO_PIECE) && holds(enPassant - 8, NO_PIECE)
+                           : enPassant >= 40 && enPassant <= 47 && holds(enPassant - 8, BLACK_PAWN) &&
+                                 holds(enPassant, NO_PIECE) && holds(enPassant + 8, NO_PIECE);
     if (!valid) position.enPassantSquare = NO_SQUARE;
   }
 

@@ -121,4 +121,21 @@ TEST(Fen, HugeCountersAreBounded) {
   EXPECT_EQ(-1000000000, negative->position.halfMoveClock);
 }
 
+// An en-passant square the double step cannot have crossed is dropped: the capture
+// onto an occupied square would lose that piece when taken back.
+TEST(Fen, EnPassantSquaresThatNoDoubleStepLeftAreDropped) {
+  struct Case {
+    const char* fen;
+    Square enPassant;
+  } cases[] = {
+      {"8/8/8/q3pk2/PR3qPp/8/8/K7 b - g3 0 1", G3},
+      {"8/8/8/q3pk2/PR3qPp/6P1/8/K7 b - g3 0 1", NO_SQUARE},
+      {"8/8/8/q3pk2/PR3qPp/8/6N1/K7 b - g3 0 1", NO_SQUARE},
+      {"k7/8/8/3pP3/8/8/8/K7 w - d6 0 1", D6},
+      {"k7/3n4/8/3pP3/8/8/8/K7 w - d6 0 1", NO_SQUARE},
+      {"k7/8/3n4/3pP3/8/8/8/K7 w - d6 0 1", NO_SQUARE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.enPassant, contextFromFen(c.fen)->position.enPassantSquare) << c.fen;
+}
+
 }  // namespace
