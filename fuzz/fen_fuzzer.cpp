@@ -19,7 +19,7 @@
 #include "tools/san.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzDirectory();
+  initializeEngineForFuzzing();
   const std::string text(reinterpret_cast<const char*>(data), size);  // ends at the first NUL as C text
 
   Position position{};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "fuzz_support.h"
 #include "tools/game.h"
@@ -62,14 +63,29 @@ void checkRereading(const Game& game, const char* moveText) {
   freeMoveTree(reread);
 }
 
+// The input goes to a file that has no name left on disk (so that nothing stays
+// behind, whatever ends the run); the reader opens it through /proc.
+const std::string& inputPath(int& descriptor) {
+  static int file = -1;
+  static const std::string path = [] {
+    char pattern[] = "/tmp/vorantis-fuzz-XXXXXX";
+    file = mkstemp(pattern);
+    if (file < 0) std::abort();
+    unlink(pattern);
+    return "/proc/self/fd/" + std::to_string(file);
+  }();
+  descriptor = file;
+  return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = std::string(fuzzDirectory()) + "/input.pgn";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  initializeEngineForFuzzing();
+  int descriptor = -1;
+  const std::string& path = inputPath(descriptor);
+  if (ftruncate(descriptor, 0) != 0) std::abort();
+  if (size > 0 && pwrite(descriptor, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
 
   PgnFile pgnFile;
   if (openPgnFile(pgnFile, path.c_str()) != 0) std::abort();
