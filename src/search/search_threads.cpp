@@ -29,7 +29,6 @@ struct ThreadSlot {
 ThreadSlot slots[MAX_THREADS];
 // Read by finishing search threads while the command loop may already change it.
 std::atomic<int> activeThreadCount{1};
-SearchTask* currentTask = nullptr;
 
 // One priority step below normal keeps the command loop responsive; where the
 // system refuses, the thread simply runs at the normal priority.
@@ -40,10 +39,10 @@ void lowerPriority() {
   if (errno == 0) setpriority(PRIO_PROCESS, thread, priority + 1);
 }
 
-void searchThreadMain(SearchContext* context) {
+void searchThreadMain(SearchContext* context, SearchTask* servedTask) {
   lowerPriority();
   context->state = SEARCH_RUNNING;
-  SearchTask& task = *currentTask;
+  SearchTask& task = *servedTask;
   switch (task.kind) {
     case SEARCH_TASK_NORMAL:
       task.result = static_cast<std::int32_t>(iterativeDeepening(*context, nullptr));
@@ -97,7 +96,6 @@ void startThreads(SearchTask& task) {
     ThreadSlot& slot = slots[i];
     slot.context->stopWhenMoveFound = 1;
     joinSlot(slot);
-    currentTask = &task;
     SearchContext& context = *slot.context;
     context = *task.sourceContext;
     context.pawnHashTable = slot.pawnHashTable.get();
@@ -111,7 +109,7 @@ void startThreads(SearchTask& task) {
     context.threadIndex = i;
     if (i > 0) context.callback = nullptr;
     try {
-      slot.thread = std::thread(searchThreadMain, &context);
+      slot.thread = std::thread(searchThreadMain, &context, &task);
     } catch (...) {
       printDiagnostic("### Search thread could not be started. ###\n");
       std::exit(1);

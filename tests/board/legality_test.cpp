@@ -54,3 +54,39 @@ TEST(Legality, AttackTestSeesEveryKindOfPiece) {
 }
 
 }  // namespace
+
+#include <fstream>
+#include <string>
+
+#include "board/make_move.h"
+#include "movegen/move_picker.h"
+
+namespace {
+
+// The check test before a move must agree with making it and looking, for every
+// legal move of every perft-suite position (direct, discovered, castling rook,
+// en passant and promotion checks all occur there).
+TEST(Legality, GivesCheckAgreesWithMakingTheMove) {
+  std::ifstream suite(std::string(VORANTIS_TEST_DATA_DIR) + "/perftsuite.epd");
+  std::string line;
+  int checks = 0;
+  while (std::getline(suite, line)) {
+    auto context = contextFromFen(line.substr(0, line.find(';')));
+    MoveList list;
+    getLegalMoves(*context, list);
+    for (int i = 0; i < list.numberOfMoves; ++i) {
+      const Move move = list.moves[i] & 0xFFFF;
+      const bool predicted = moveGivesCheck(context->position, move);
+      const int mover = context->position.activeColour;
+      makeMove(*context, move);
+      const bool actual = isSquareAttacked(context->position, context->position.kingSquare[1 - mover], mover,
+                                           context->position.allPieces);
+      unmakeMove(*context);
+      ASSERT_EQ(actual, predicted) << line << " move " << move;
+      checks += actual;
+    }
+  }
+  EXPECT_GT(checks, 100);
+}
+
+}  // namespace
