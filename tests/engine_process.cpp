@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <csignal>
 #include <random>
 #include <stdexcept>
@@ -14,12 +15,14 @@
 
 #include "test_support.h"
 
-EngineProcess::EngineProcess(std::vector<std::string> arguments) {
+EngineProcess::EngineProcess(std::vector<std::string> arguments,
+                             const std::vector<std::pair<std::string, std::string>>& files) {
   std::signal(SIGPIPE, SIG_IGN);
   std::random_device random;
   directory_ = std::filesystem::temp_directory_path() /
                ("vorantis-engine-" + std::to_string(random()) + "-" + std::to_string(random()));
   std::filesystem::create_directories(directory_);
+  for (const auto& [name, content] : files) std::ofstream(directory_ / name, std::ios::binary) << content;
 
   int toEngine[2], fromEngine[2];
   if (pipe(toEngine) != 0 || pipe(fromEngine) != 0) throw std::runtime_error("pipe failed");

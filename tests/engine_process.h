@@ -8,8 +8,10 @@
 
 class EngineProcess {
  public:
-  // Starts the engine with the arguments in a fresh scratch directory.
-  explicit EngineProcess(std::vector<std::string> arguments = {});
+  // Starts the engine with the arguments in a fresh scratch directory that holds
+  // the given files (name, content).
+  explicit EngineProcess(std::vector<std::string> arguments = {},
+                         const std::vector<std::pair<std::string, std::string>>& files = {});
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;

@@ -3,6 +3,9 @@
 #include "engine/startup.h"
 #include "protocol/front_end.h"
 #include "tools/bench.h"
+#include "tools/book_builder.h"
+#include "tools/self_tests.h"
+#include "tools/test_suite.h"
 
 int main(int argc, char** argv) {
   commandLineOptions = parseCommandLine(argc, argv);
@@ -15,6 +18,18 @@ int main(int argc, char** argv) {
   if (commandLineOptions.protocolMode) {
     commandLoop();
     return 0;
+  }
+
+  if (commandLineOptions.runModuleTests && runSelfTests() != 0) {
+    printDiagnostic("\n##### Moduletest failed! #####\n");
+    return -1;
+  }
+  if (commandLineOptions.testSuiteFile != nullptr && runTestSuite(commandLineOptions.testSuiteFile) != 0) {
+    return -1;
+  }
+  if (commandLineOptions.bookFile != nullptr) {
+    if (resetBookIndex() == 0) buildBook(commandLineOptions.bookFile);
+    closeBookFiles();
   }
   printDiagnostic("Main thread terminated.\n");
   return 0;

@@ -16,36 +16,6 @@ namespace {
 
 constexpr std::size_t LINE_LENGTH = 79;
 
-bool isWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-// Breaks the text into lines of at most 79 characters at white space; a token
-// longer than a line gets a line of its own.
-void wrapLines(char* text) {
-  char* line = text;
-  std::size_t rest = std::strlen(line);
-  while (rest > LINE_LENGTH) {
-    char* breakAt = nullptr;
-    for (char* c = line + LINE_LENGTH; c >= line; --c) {
-      if (isWhiteSpace(*c)) {
-        breakAt = c;
-        break;
-      }
-    }
-    if (breakAt == nullptr) {
-      for (char* c = line + LINE_LENGTH + 1; *c != '\0'; ++c) {
-        if (isWhiteSpace(*c)) {
-          breakAt = c;
-          break;
-        }
-      }
-    }
-    if (breakAt == nullptr) return;
-    *breakAt = '\n';
-    rest -= static_cast<std::size_t>(breakAt + 1 - line);
-    line = breakAt + 1;
-  }
-}
-
 // `depth` is the nesting level of the line; the reader never builds lines deeper
 // than MAX_VARIATION_DEPTH, and the writer does not descend further either.
 char* writeLine(const GameMove* firstMove, const char* resultText, SearchContext& scratch, int depth) {
@@ -79,7 +49,7 @@ char* writeLine(const GameMove* firstMove, const char* resultText, SearchContext
   }
   if (resultText[0] != '\0') appendFormatted(buffer, " %s", resultText);
   trimText(buffer.start);
-  wrapLines(buffer.start);
+  wrapText(buffer.start, LINE_LENGTH);
   return buffer.start;
 }
 
