@@ -50,7 +50,9 @@ class UciPlay : public testing::Test {
     const auto deadline = steady_clock::now() + wait;
     std::string line;
     while (steady_clock::now() < deadline) {
-      if (engine.readLine(line, milliseconds(20))) ASSERT_EQ(std::string::npos, line.find("bestmove")) << line;
+      if (engine.readLine(line, milliseconds(20))) {
+        ASSERT_EQ(std::string::npos, line.find("bestmove")) << line;
+      }
     }
   }
   EngineProcess engine;
