@@ -34,11 +34,11 @@ test-asan: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-# Threaded code (test suites named *Threads* or Uci*) runs under ThreadSanitizer.
+# Threaded code (test suites named *Threads*, Uci* or TestSuiteRunner*) runs under ThreadSanitizer.
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORANTIS_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R "Threads|Uci"
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R "Threads|Uci|TestSuiteRunner"
 
 # The full perft suite: depth 5 for every position, depth 6 where it takes under a minute.
 perft: deps
