@@ -1,5 +1,6 @@
 #include "engine/command_line.h"
 
+#include <cstdlib>
 #include <cstring>
 
 CommandLineOptions commandLineOptions;
@@ -21,6 +22,9 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
       options.tablebasePath = argv[++i];
     } else if (std::strcmp(argument, "-b") == 0 && hasValue) {
       options.bookFile = argv[++i];
+    } else if (std::strcmp(argument, "-p") == 0 && hasValue) {
+      const int threads = std::atoi(argv[++i]);
+      options.searchThreads = threads < 1 ? 1 : threads > 4 ? 4 : threads;
     }
   }
   if (argc == 2 && std::strcmp(argv[1], "bench") == 0) options.runBench = true;

@@ -9,6 +9,7 @@ struct CommandLineOptions {
   const char* bookFile = nullptr;
   const char* tablebasePath = nullptr;
   bool runBench = false;  // the single argument "bench"
+  int searchThreads = 1;  // "-p": threads of the batch searches (1..4)
 };
 
 // The process-wide options; the output routines read protocolMode.

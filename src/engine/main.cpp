@@ -2,6 +2,7 @@
 #include "engine/output.h"
 #include "engine/startup.h"
 #include "protocol/front_end.h"
+#include "search/search_threads.h"
 #include "tools/bench.h"
 #include "tools/book_builder.h"
 #include "tools/self_tests.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  setThreadCount(commandLineOptions.searchThreads);
   if (commandLineOptions.runModuleTests && runSelfTests() != 0) {
     printDiagnostic("\n##### Moduletest failed! #####\n");
     return -1;

@@ -46,6 +46,11 @@ TEST(CommandLine, SwitchesAndTheirValues) {
   const CommandLineOptions repeated = parse({"vorantis", "-e", "a", "-e", "b"});
   EXPECT_STREQ("b", repeated.tablebasePath);
 
+  EXPECT_EQ(4, parse({"vorantis", "-p", "4"}).searchThreads);
+  EXPECT_EQ(4, parse({"vorantis", "-p", "99"}).searchThreads);
+  EXPECT_EQ(1, parse({"vorantis", "-p", "x"}).searchThreads);
+  EXPECT_EQ(1, parse({"vorantis", "-p"}).searchThreads);
+
   EXPECT_TRUE(parse({"vorantis", "bench"}).runBench);
   EXPECT_FALSE(parse({"vorantis", "bench", "x"}).runBench);
 }
