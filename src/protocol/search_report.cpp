@@ -14,11 +14,12 @@ namespace {
 
 int elapsedMs(const SearchContext& context) { return context.currentTime - context.startTime; }
 
+// The variation comes last: GUIs read every token after "pv" as a move.
 void sendInfoLine(const SearchContext& context, int elapsed) {
-  sendProtocolLine("info depth %d seldepth %d time %.0f nodes %lld pv %s score %s tbhits %lu", context.iteration,
+  sendProtocolLine("info depth %d seldepth %d time %.0f nodes %lld score %s tbhits %lu pv %s", context.iteration,
                    context.selectiveDepth, static_cast<double>(elapsed),
-                   static_cast<long long>(context.nodes.load()), formatPrincipalVariation(context).c_str(),
-                   formatScore(context.bestScore).c_str(), static_cast<unsigned long>(context.tablebaseHits));
+                   static_cast<long long>(context.nodes.load()), formatScore(context.bestScore).c_str(),
+                   static_cast<unsigned long>(context.tablebaseHits), formatPrincipalVariation(context).c_str());
 }
 
 void sendCurrentMove(const SearchContext& context) {

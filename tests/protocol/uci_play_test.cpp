@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,7 +69,12 @@ TEST_F(UciPlay, FixedTimePerMove) {
   EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(lines))) << lines.back();
   EXPECT_GE(elapsed, 100);
   EXPECT_LT(elapsed, 1500);
-  EXPECT_NE("", lastScoreLine(lines));
+  // Every field before the variation, which GUIs read up to the end of the line.
+  const std::regex infoLine(
+      "info depth [0-9]+ seldepth [0-9]+ time [0-9]+ nodes [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) tbhits [0-9]+ "
+      "pv [a-h][1-8][a-h][1-8][QRBN]?( [a-h][1-8][a-h][1-8][QRBN]?){0,7}");
+  const std::string final = lastScoreLine(lines);
+  EXPECT_TRUE(std::regex_match(final, infoLine)) << final;
 }
 
 TEST_F(UciPlay, ClockWithAndWithoutMovesToGo) {
