@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "board/legality.h"
 #include "board/make_move.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
@@ -44,6 +45,12 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
   saveNodeState(context);
   context.numberOfRootMoves = rootList.numberOfMoves;
   context.bestMove = withOrderingValue(NO_MOVE, -MATE_SCORE);
+  // Without a legal move the result is known: mated now, or a stalemate draw.
+  if (rootList.numberOfMoves == 0) {
+    context.bestScore = sideToMoveInCheck(context.position) ? -MATE_SCORE : context.drawScore[context.position.activeColour];
+    context.bestMove = withOrderingValue(NO_MOVE, context.bestScore);
+    context.principalVariation.length = 0;
+  }
 
   int minScore = MATE_SCORE, maxScore = -MATE_SCORE;
   int solvedIterations = 0;

@@ -164,11 +164,13 @@ TEST_F(UciPlay, PositionsWithoutAMoveAnswerAtOnce) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ("bestmove 0000", lines.back());
   EXPECT_NE(std::string::npos, lines[lines.size() - 2].find("info depth"));
+  EXPECT_NE(std::string::npos, lines[lines.size() - 2].find(" score mate 0 "));
   engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");  // stalemate
   engine.send("go infinite");
   lines = engine.readUntil("bestmove", std::chrono::seconds(3));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ("bestmove 0000", lines.back());
+  EXPECT_NE(std::string::npos, lines[lines.size() - 2].find(" score cp 0 "));
   engine.send("position fen 8/8/8/8/8/8/8/8 w - - 0 1");  // refused
   engine.send("go depth 5");
   lines = engine.readUntil("bestmove", std::chrono::seconds(3));
