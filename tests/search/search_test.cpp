@@ -175,3 +175,34 @@ TEST(Search, RestrictedRootMovesAreTheOnlyOnesSearched) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fixed-depth searches on one thread with cleared tables visit exactly the same
+// tree every time; a change of these counts means the search itself changed.
+TEST(Search, FixedDepthNodeCountsAreReproducible) {
+  struct Case {
+    const char* fen;
+    std::uint64_t nodes;
+    const char* best;
+    int score;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 37082, "g1f3", 25},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 808495, "e2a6", -89},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 51071, "b4f4", 5},
+      {"4k3/2p5/p2p4/P2P4/1PP3p1/7p/7P/4K3 w - - 0 1", 9030, "e1f2", 203},
+  };
+  SearchFixture fixture;
+  for (const Case& c : cases) {
+    for (int run = 0; run < 2; ++run) {
+      SearchContext& context = fixture.setUp(c.fen);
+      context.depthLimit = 8;
+      const Move best = iterativeDeepening(context, nullptr);
+      EXPECT_EQ(c.nodes, context.nodes.load()) << c.fen;
+      EXPECT_EQ(c.best, moveText(best)) << c.fen;
+      EXPECT_EQ(c.score, orderingValue(best)) << c.fen;
+    }
+  }
+}
+
+}  // namespace
