@@ -231,12 +231,7 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   }
 
   // 14. Killers inherited from two plies up.
-  if (ply >= 2) {
-    record.inheritedKiller[0] = context.plyRecords[ply - 2].killerMove[0];
-    record.inheritedKiller[1] = context.plyRecords[ply - 2].killerMove[1];
-  } else {
-    record.inheritedKiller[0] = record.inheritedKiller[1] = NO_MOVE;
-  }
+  inheritKillers(context, ply);
 
   // 15. The move list.
   MoveList list;

@@ -35,6 +35,14 @@ bool isQuiet(const Position& position, Move move) {
          !(kindOf(position.board[moveFrom(move)]) == PAWN && to == position.enPassantSquare);
 }
 
+// The attacker's last ply tries captures and checks only; every other ply all moves.
+void startMateSearchList(SearchContext& context, MoveList& list, int ply, int depth, bool inCheck, Move hashMove) {
+  const int stageList = depth == 1 ? STAGE_LIST_MATE : inCheck ? STAGE_LIST_EVASIONS : STAGE_LIST_NORMAL;
+  startMoveList(list, context.position, context.plyRecords[ply], depth == 1 ? NO_MOVE : hashMove,
+                context.historyValue, stageList, true);
+  saveNodeState(context);
+}
+
 int mateSearchNode(SearchContext& context, int alpha, int beta, int ply, int depth, PrincipalVariation& pv) {
   Position& position = context.position;
   const bool inCheck = !sideToMoveNotInCheck(position);
@@ -64,21 +72,9 @@ int mateSearchNode(SearchContext& context, int alpha, int beta, int ply, int dep
   }
 
   PlyRecord& record = context.plyRecords[ply];
-  if (ply >= 2) {
-    record.inheritedKiller[0] = context.plyRecords[ply - 2].killerMove[0];
-    record.inheritedKiller[1] = context.plyRecords[ply - 2].killerMove[1];
-  } else {
-    record.inheritedKiller[0] = record.inheritedKiller[1] = NO_MOVE;
-  }
+  inheritKillers(context, ply);
   MoveList list;
-  if (depth == 1) {
-    startMoveList(list, position, record, NO_MOVE, context.historyValue,
-                STAGE_LIST_MATE, true);
-  } else {
-    startMoveList(list, position, record, hashMove, context.historyValue,
-                inCheck ? STAGE_LIST_EVASIONS : STAGE_LIST_NORMAL, true);
-  }
-  saveNodeState(context);
+  startMateSearchList(context, list, ply, depth, inCheck, hashMove);
 
   const int alphaAtEntry = alpha;
   PrincipalVariation childPv;
@@ -138,17 +134,9 @@ void recordMatingMove(MoveList& mateMoves, Move move) {
 int mateSearchRoot(SearchContext& context, int alpha, int beta, int depth, MoveList& mateMoves) {
   Position& position = context.position;
   const bool inCheck = !sideToMoveNotInCheck(position);
-  PlyRecord& record = context.plyRecords[0];
-  record.inheritedKiller[0] = record.inheritedKiller[1] = NO_MOVE;
+  inheritKillers(context, 0);
   MoveList list;
-  if (depth == 1) {
-    startMoveList(list, position, record, NO_MOVE, context.historyValue,
-                STAGE_LIST_MATE, true);
-  } else {
-    startMoveList(list, position, record, NO_MOVE, context.historyValue,
-                inCheck ? STAGE_LIST_EVASIONS : STAGE_LIST_NORMAL, true);
-  }
-  saveNodeState(context);
+  startMateSearchList(context, list, 0, depth, inCheck, NO_MOVE);
 
   int result = -MATE_SCORE;
   PrincipalVariation childPv;

@@ -43,3 +43,14 @@ inline void extendVariation(PrincipalVariation& pv, Move move, const PrincipalVa
   for (int i = 0; i < length; ++i) pv.moves[i + 1] = child.moves[i];
   pv.length = length + 1;
 }
+
+// The node's inherited killers: the killer pair of the node two plies up.
+inline void inheritKillers(SearchContext& context, int ply) {
+  PlyRecord& record = context.plyRecords[ply];
+  if (ply >= 2) {
+    record.inheritedKiller[0] = context.plyRecords[ply - 2].killerMove[0];
+    record.inheritedKiller[1] = context.plyRecords[ply - 2].killerMove[1];
+  } else {
+    record.inheritedKiller[0] = record.inheritedKiller[1] = NO_MOVE;
+  }
+}
