@@ -13,6 +13,12 @@ namespace {
 
 constexpr auto RELAXED = std::memory_order_relaxed;
 
+// A plain read-modify-write: concurrent stores may lose a count, which only makes
+// the fill figure approximate, and no locked instruction is paid on every store.
+inline void countWrite(TranspositionTable& table) {
+  table.writeCount.store(table.writeCount.load(RELAXED) + 1, RELAXED);
+}
+
 std::uint32_t packDataLow(int value, int depth, int moveDepth) {
   return static_cast<std::uint16_t>(value) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(depth)) << 16 |
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(moveDepth)) << 24;
@@ -109,7 +115,7 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
     if ((lockLow ^ dataLow) == keyLow && (lockHigh ^ dataHigh) == keyHigh) {
       const bool raiseLowerBound =
           static_cast<std::int16_t>(value) > old.value && bound == BOUND_LOWER && old.bound == BOUND_LOWER;
-      if (old.date != tableDate) table.writeCount.fetch_add(1, RELAXED);
+      if (old.date != tableDate) countWrite(table);
       int newValue = value, newDepth = depth, newBound = bound;
       const int oldDepthUnsigned = static_cast<int>((dataLow >> 16) & 0xFF);
       if (depth < oldDepthUnsigned && !raiseLowerBound) {
@@ -136,7 +142,7 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
   HashEntry& entry = bucket[victim];
   const bool empty = entry.lockLow.load(RELAXED) == 0 && entry.lockHigh.load(RELAXED) == 0;
   const int victimDate = static_cast<int>((entry.dataHigh.load(RELAXED) >> 16) & 0xFF);
-  if (empty || victimDate != tableDate) table.writeCount.fetch_add(1, RELAXED);
+  if (empty || victimDate != tableDate) countWrite(table);
   const int moveDepth = move == NO_MOVE ? -128 : depth;
   writeSlot(entry, key, packDataLow(value, depth, moveDepth), packDataHigh(move, tableDate, bound));
 }
