@@ -39,7 +39,7 @@ struct TranspositionTable {
   // On a cache line of its own: every thread writes it, and the fields every probe
   // reads must not share its line.
   alignas(64) std::atomic<std::uint32_t> writeCount{0};
-  std::uint64_t indexMask = 0;
+  alignas(64) std::uint64_t indexMask = 0;
   int indexBits = 0;
   alignas(64) std::atomic<std::uint8_t> date{0};
 };
