@@ -101,6 +101,10 @@ std::string formatMove(Move move) {
   const Square from = moveFrom(move), to = moveTo(move);
   std::string text = {static_cast<char>('a' + fileOf(from)), static_cast<char>('1' + rankOf(from)),
                       static_cast<char>('a' + fileOf(to)), static_cast<char>('1' + rankOf(to))};
-  if (movePromotion(move) != 0) text += pieceKindLetter[movePromotion(move)];
+  // Lower case, as the protocol writes promotions (e7e8q); strict move parsers
+  // reject the upper-case letter.
+  if (movePromotion(move) != 0) {
+    text += static_cast<char>(std::tolower(static_cast<unsigned char>(pieceKindLetter[movePromotion(move)])));
+  }
   return text;
 }

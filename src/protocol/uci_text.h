@@ -29,5 +29,5 @@ int textToInteger(std::string_view text);
 // is not coordinate text.
 Move parseCoordinateMove(std::string_view token);
 
-// Coordinate text of a move (promotions with an upper-case letter, e7e8Q).
+// Coordinate text of a move as the protocol writes it (e2e4, e7e8q).
 std::string formatMove(Move move);

@@ -72,7 +72,7 @@ TEST_F(UciPlay, FixedTimePerMove) {
   // Every field before the variation, which GUIs read up to the end of the line.
   const std::regex infoLine(
       "info depth [0-9]+ seldepth [0-9]+ time [0-9]+ nodes [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) tbhits [0-9]+ "
-      "pv [a-h][1-8][a-h][1-8][QRBN]?( [a-h][1-8][a-h][1-8][QRBN]?){0,7}");
+      "pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?){0,7}");
   const std::string final = lastScoreLine(lines);
   EXPECT_TRUE(std::regex_match(final, infoLine)) << final;
 }

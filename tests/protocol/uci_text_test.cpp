@@ -34,7 +34,8 @@ TEST(UciText, CoordinateMoves) {
   for (const char* junk : {"", "e2", "e2e", "i2e4", "e9e4", "e2e0", "\xff\xff\xff\xff"}) {
     EXPECT_EQ(NO_MOVE, parseCoordinateMove(junk)) << junk;
   }
-  EXPECT_EQ("e7e8Q", formatMove(makeMoveWord(E7, E8, QUEEN)));
+  EXPECT_EQ("e7e8q", formatMove(makeMoveWord(E7, E8, QUEEN)));
+  EXPECT_EQ("a2a1n", formatMove(makeMoveWord(A2, A1, KNIGHT)));
   EXPECT_EQ("e1g1", formatMove(makeMoveWord(E1, G1)));
 }
 
