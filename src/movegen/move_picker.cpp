@@ -77,6 +77,10 @@ inline void deferCapture(MoveList& list, Move move) {
 }
 
 // Highest ordering value first; equal values keep their order.
+}  // namespace
+
+const std::int32_t (&stageTable)[STAGE_TABLE_SIZE] = stageTableStorage;
+
 void sortByValue(Move* moves, int count) {
   for (int i = 1; i < count; ++i) {
     const Move move = moves[i];
@@ -86,10 +90,6 @@ void sortByValue(Move* moves, int count) {
     moves[j] = move;
   }
 }
-
-}  // namespace
-
-const std::int32_t (&stageTable)[STAGE_TABLE_SIZE] = stageTableStorage;
 
 void initializeMovePicker() {
   static constexpr std::int32_t LISTS[STAGE_TABLE_SIZE] = {

@@ -58,6 +58,10 @@ inline Move pickNextMove(MoveList& list) {
   return pickNextMoveFromStages(list);
 }
 
+// Sorts moves by ordering value, highest first; equal values keep their order. An
+// insertion sort: lists are short, and it allocates nothing.
+void sortByValue(Move* moves, int count);
+
 // The stage code now running.
 inline std::int32_t currentStage(const MoveList& list) { return stageTable[list.stage]; }
 

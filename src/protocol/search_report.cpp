@@ -16,10 +16,12 @@ int elapsedMs(const SearchContext& context) { return context.currentTime - conte
 
 // The variation comes last: GUIs read every token after "pv" as a move.
 void sendInfoLine(const SearchContext& context, int elapsed) {
+  char variation[256];
+  formatPrincipalVariation(context, variation, sizeof variation);
   sendProtocolLine("info depth %d seldepth %d time %.0f nodes %lld score %s tbhits %lu pv %s", context.iteration,
                    context.selectiveDepth, static_cast<double>(elapsed),
                    static_cast<long long>(context.nodes.load()), formatScore(context.bestScore).c_str(),
-                   static_cast<unsigned long>(context.tablebaseHits), formatPrincipalVariation(context).c_str());
+                   static_cast<unsigned long>(context.tablebaseHits), variation);
 }
 
 void sendCurrentMove(const SearchContext& context) {
@@ -56,14 +58,15 @@ std::string formatScore(int score) {
   return text;
 }
 
-std::string formatPrincipalVariation(const SearchContext& context) {
-  std::string text;
+void formatPrincipalVariation(const SearchContext& context, char* output, std::size_t size) {
+  std::size_t used = 0;
+  output[0] = '\0';
   const PrincipalVariation& pv = context.principalVariation;
   for (int i = 0; i < pv.length && i < 8 && pv.moves[i] != NO_MOVE; ++i) {
-    if (i > 0) text += ' ';
-    text += formatMove(pv.moves[i]);
+    const int written = std::snprintf(output + used, size - used, i > 0 ? " %s" : "%s", formatMove(pv.moves[i]).c_str());
+    if (written < 0 || used + static_cast<std::size_t>(written) >= size) break;
+    used += static_cast<std::size_t>(written);
   }
-  return text;
 }
 
 void sendSearchInfo(SearchContext& context, bool forced) {

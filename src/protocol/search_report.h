@@ -2,6 +2,7 @@
 // "bestmove" line. Only search thread 0 carries the callback.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "search/search_context.h"
@@ -15,7 +16,8 @@ void reportBestMove(const SearchContext& context);
 
 // "cp 25", "mate 3", "mate -2".
 std::string formatScore(int score);
-// Up to the first 8 moves of the principal variation.
-std::string formatPrincipalVariation(const SearchContext& context);
+// Up to the first 8 moves of the principal variation, into a buffer (256 bytes
+// hold any), so that reports during a search allocate nothing.
+void formatPrincipalVariation(const SearchContext& context, char* output, std::size_t size);
 // The info line with depth, time, nodes, variation and score.
 void sendSearchInfo(SearchContext& context, bool forced);

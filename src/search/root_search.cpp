@@ -118,8 +118,7 @@ void rootSearch(SearchContext& context, MoveList& rootList) {
     context.rootUnresolved = best < context.previousScore - 50;
   }
 
-  std::stable_sort(rootList.moves, rootList.moves + rootList.numberOfMoves,
-                   [](Move a, Move b) { return orderingValue(a) > orderingValue(b); });
+  sortByValue(rootList.moves, rootList.numberOfMoves);
   if (context.callback != nullptr) storePrincipalVariation(context);
   if (full && (rootList.numberOfMoves < 2 ||
                orderingValue(rootList.moves[1]) + 150 < orderingValue(rootList.moves[0]))) {
