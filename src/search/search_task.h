@@ -20,7 +20,8 @@ struct SearchTask {
   std::int32_t mateLength = 0;
   MoveList solutionMoves{};  // only moves and numberOfMoves are used
   MoveList mateMoves{};
-  // Written by the finishing threads while others may still run.
+  // Thread 0's best move with its score; the node total of all threads. Written by
+  // finishing threads while others may still run.
   RelaxedAtomic<std::int32_t> result{0};
   RelaxedAtomic<std::uint64_t> nodes{0};
 };

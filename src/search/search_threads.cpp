@@ -43,16 +43,23 @@ void searchThreadMain(SearchContext* context, SearchTask* servedTask) {
   lowerPriority();
   context->state = SEARCH_RUNNING;
   SearchTask& task = *servedTask;
+  // The task's result is thread 0's move, the one a search reports; a helper
+  // stopped at thread 0's end has only an older iteration's move.
+  const bool reports = context->threadIndex == 0;
   switch (task.kind) {
-    case SEARCH_TASK_NORMAL:
-      task.result = static_cast<std::int32_t>(iterativeDeepening(*context, nullptr));
+    case SEARCH_TASK_NORMAL: {
+      const Move best = iterativeDeepening(*context, nullptr);
+      if (reports) task.result = static_cast<std::int32_t>(best);
       break;
-    case SEARCH_TASK_SOLUTIONS:
-      task.result = static_cast<std::int32_t>(iterativeDeepening(*context, &task.solutionMoves));
+    }
+    case SEARCH_TASK_SOLUTIONS: {
+      const Move best = iterativeDeepening(*context, &task.solutionMoves);
+      if (reports) task.result = static_cast<std::int32_t>(best);
       break;
+    }
     case SEARCH_TASK_MATE:
     case SEARCH_TASK_TEST_MATE:
-      if (context->threadIndex == 0) {
+      if (reports) {
         mateSearch(*context, task.mateMoves, task.mateLength);
       } else {
         // The mate search fills the task's one list of mating moves: a single
