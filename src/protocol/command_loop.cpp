@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/legality.h"
@@ -48,26 +49,36 @@ void applyHashSize() {
   }
 }
 
-// Options that replace what a running search uses wait until it has ended.
+// Options that replace what a running search uses wait until it has ended. The
+// tablebase changes keep their order: a new path resets the cache size.
 bool hashChangePending = false;
 bool threadChangePending = false;
+std::vector<OptionChange> tablebaseChangesPending;
+
+void applyTablebaseChange(OptionChange change) {
+  if (change == OptionChange::NALIMOV_PATH) initialiseTablebases(frontEnd.options.nalimovPath.c_str());
+  if (change == OptionChange::NALIMOV_CACHE) setTablebaseCacheSize(frontEnd.options.nalimovCacheMegabytes);
+}
 
 void applyPendingOptions() {
-  if (!hashChangePending && !threadChangePending) return;
+  if (!hashChangePending && !threadChangePending && tablebaseChangesPending.empty()) return;
   waitForSearchThreads();
   if (hashChangePending) applyHashSize();
   if (threadChangePending) setThreadCount(frontEnd.options.threadCount);
+  for (OptionChange change : tablebaseChangesPending) applyTablebaseChange(change);
   hashChangePending = threadChangePending = false;
+  tablebaseChangesPending.clear();
 }
 
 void handleSetOption(std::string_view line) {
   std::string name, value;
   parseSetOptionLine(line, name, value);
-  switch (setOption(name, value, frontEnd.options)) {
+  const OptionChange change = setOption(name, value, frontEnd.options);
+  switch (change) {
     case OptionChange::HASH: hashChangePending = true; break;
     case OptionChange::THREADS: threadChangePending = true; break;
-    case OptionChange::NALIMOV_PATH: initialiseTablebases(frontEnd.options.nalimovPath.c_str()); break;
-    case OptionChange::NALIMOV_CACHE: setTablebaseCacheSize(frontEnd.options.nalimovCacheMegabytes); break;
+    case OptionChange::NALIMOV_PATH:
+    case OptionChange::NALIMOV_CACHE: tablebaseChangesPending.push_back(change); break;
     default: break;
   }
   if (!frontEnd.searchRunning) applyPendingOptions();

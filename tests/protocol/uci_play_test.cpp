@@ -212,6 +212,20 @@ TEST_F(UciPlay, OptionsSentDuringASearchWaitForItsEnd) {
   ASSERT_FALSE(engine.readUntil("bestmove", std::chrono::seconds(3)).empty());
 }
 
+TEST_F(UciPlay, TablebasesSetDuringASearchServeTheNextOne) {
+  engine.send("position fen 8/8/8/3k4/8/8/8/R3K3 w - - 0 1");
+  engine.send("go infinite");
+  expectSilenceFor(milliseconds(100));
+  engine.send("setoption name NalimovPath value /usr/share/gaviotatb/gtb4");
+  engine.send("stop");
+  ASSERT_FALSE(engine.readUntil("bestmove", std::chrono::seconds(2)).empty());
+  engine.send("go depth 6");
+  const std::vector<std::string> lines = engine.readUntil("bestmove", std::chrono::seconds(10));
+  const std::string final = lastScoreLine(lines);
+  EXPECT_EQ(std::string::npos, final.find(" tbhits 0 ")) << final;
+  EXPECT_NE(std::string::npos, final.find(" score mate ")) << final;
+}
+
 TEST_F(UciPlay, QuitDuringASearchEndsTheProcessCleanly) {
   engine.send(std::string("position fen ") + MIDDLEGAME);
   engine.send("go infinite");
