@@ -224,9 +224,9 @@ void rebuildMaterialIfChanged() {
   built = frontEnd.options.materialValues;
 }
 
-// "bench" replaces the table and the thread count for its run, so a running search
-// ends first; the user's settings come back afterwards.
-void handleBench() {
+// A running search is stopped and every thread joined; the options it held back
+// take effect. The mutex is given up meanwhile: the old search reports its move.
+void endRunningSearch() {
   if (frontEnd.searchRunning) {
     stopSearch();
     frontEnd.mutex.unlock();
@@ -235,19 +235,18 @@ void handleBench() {
   }
   waitForSearchThreads();
   applyPendingOptions();
+}
+
+// "bench" replaces the table and the thread count for its run, so a running search
+// ends first; the user's settings come back afterwards.
+void handleBench() {
+  endRunningSearch();
   runBench();
   applyHashSize();
 }
 
 void handleGo(std::string_view line) {
-  if (frontEnd.searchRunning) {
-    stopSearch();
-    frontEnd.mutex.unlock();  // the old search reports its move meanwhile
-    waitForSearchThreads();
-    frontEnd.mutex.lock();
-  }
-  waitForSearchThreads();
-  applyPendingOptions();
+  endRunningSearch();
   rebuildMaterialIfChanged();
 
   SearchContext& context = *frontEnd.searchTemplate;
