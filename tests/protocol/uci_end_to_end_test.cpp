@@ -141,3 +141,20 @@ TEST(UciEndToEnd, EvalPrintsTheStaticEvaluationLast) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UciEndToEnd, PerftCountsTheMoveTreeOfTheCurrentPosition) {
+  EngineProcess engine;
+  engine.send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  engine.send("go perft 3");
+  const std::vector<std::string> lines = engine.readUntil("Nodes searched: ");
+  ASSERT_EQ(48u + 2, lines.size());  // one line per root move, an empty line, the total
+  EXPECT_EQ("", lines[48]);
+  EXPECT_EQ("Nodes searched: 97862", lines.back());
+  long sum = 0;
+  for (int i = 0; i < 48; ++i) sum += std::stol(lines[i].substr(lines[i].find(": ") + 2));
+  EXPECT_EQ(97862, sum);
+}
+
+}  // namespace
