@@ -2,6 +2,7 @@
 
 #include "board/legality.h"
 #include "board/make_move.h"
+#include "board/move_text.h"
 #include "engine/output.h"
 #include "movegen/history.h"
 #include "movegen/move_picker.h"
@@ -62,17 +63,6 @@ int boundedDepth(const SearchContext& context, int depth) {
   return depth < deepest ? depth : deepest;
 }
 
-void formatCoordinateMove(Move move, char text[6]) {
-  static constexpr char PROMOTION_LETTER[16] = {0, 0, 0, 0, 0, 0, 'r', 0, 'n', 0, 'b', 0, 0, 0, 'q', 0};
-  const Square from = moveFrom(move), to = moveTo(move);
-  text[0] = static_cast<char>('a' + fileOf(from));
-  text[1] = static_cast<char>('1' + rankOf(from));
-  text[2] = static_cast<char>('a' + fileOf(to));
-  text[3] = static_cast<char>('1' + rankOf(to));
-  text[4] = PROMOTION_LETTER[movePromotion(move)];
-  text[5] = '\0';
-}
-
 }  // namespace
 
 std::uint64_t perft(SearchContext& context, int depth) {
@@ -97,9 +87,7 @@ void runPerftCommand(SearchContext& context, int depth) {
       const std::uint64_t leaves = legal ? (depth <= 1 ? 1 : countLeaves(context, depth - 1)) : 0;
       unmakeMove(context);
       if (!legal) return;
-      char text[6];
-      formatCoordinateMove(move, text);
-      sendProtocolLine("%s: %llu", text, static_cast<unsigned long long>(leaves));
+      sendProtocolLine("%s: %llu", formatMove(move).c_str(), static_cast<unsigned long long>(leaves));
       total += leaves;
     };
     for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) report(move);

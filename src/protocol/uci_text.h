@@ -1,10 +1,11 @@
-// Text routines of the command loop: command words, keywords, tokens, numbers
-// and coordinate moves. All work on lines of any length.
+// Text routines of the command loop: command words, keywords, tokens and numbers.
+// All work on lines of any length.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "board/move_text.h"
 #include "board/types.h"
 
 // Trimmed copy of the line up to its first white space outside braces.
@@ -25,9 +26,3 @@ int keywordNumber(std::string_view line, std::string_view word, int defaultValue
 // start with one.
 int textToInteger(std::string_view text);
 
-// A move word from coordinate text such as e2e4 or e7e8q; NO_MOVE when the token
-// is not coordinate text.
-Move parseCoordinateMove(std::string_view token);
-
-// Coordinate text of a move as the protocol writes it (e2e4, e7e8q).
-std::string formatMove(Move move);

@@ -9,33 +9,16 @@
 #include <vector>
 
 #include "board/legality.h"
+#include "board/move_text.h"
 #include "board/position.h"
 #include "movegen/history.h"
 #include "test_support.h"
 
 namespace {
 
-std::string moveText(Move move) {
-  std::string text;
-  text += static_cast<char>('a' + fileOf(moveFrom(move)));
-  text += static_cast<char>('1' + rankOf(moveFrom(move)));
-  text += static_cast<char>('a' + fileOf(moveTo(move)));
-  text += static_cast<char>('1' + rankOf(moveTo(move)));
-  switch (movePromotion(move)) {
-    case QUEEN: text += 'q'; break;
-    case ROOK: text += 'r'; break;
-    case BISHOP: text += 'b'; break;
-    case KNIGHT: text += 'n'; break;
-    default: break;
-  }
-  return text;
-}
+std::string moveText(Move move) { return formatMove(move); }
 
-Move parseMove(const std::string& text) {
-  Piece promotion = 0;
-  if (text.size() > 4) promotion = text[4] == 'q' ? QUEEN : text[4] == 'r' ? ROOK : text[4] == 'b' ? BISHOP : KNIGHT;
-  return makeMoveWord(squareAt(text[0] - 'a', text[1] - '1'), squareAt(text[2] - 'a', text[3] - '1'), promotion);
-}
+Move parseMove(const std::string& text) { return parseCoordinateMove(text); }
 
 // A node's picker on a fresh context, with the killers and history chosen by the test.
 struct PickerFixture {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "protocol/options.h"
-#include "test_support.h"
 
 namespace {
 
@@ -22,21 +21,6 @@ TEST(UciText, CommandWordsAndKeywords) {
   EXPECT_EQ(0, keywordNumber("go depth", "depth", 1));
   EXPECT_EQ(2147483647, keywordNumber("go wtime 99999999999999999999", "wtime", 0));
   EXPECT_EQ(-2147483647 - 1, keywordNumber("go wtime -99999999999999999999", "wtime", 0));
-}
-
-TEST(UciText, CoordinateMoves) {
-  initializeEngineForTests();
-  EXPECT_EQ(makeMoveWord(E2, E4), parseCoordinateMove("e2e4"));
-  EXPECT_EQ(makeMoveWord(E7, E8, QUEEN), parseCoordinateMove("e7e8q"));
-  EXPECT_EQ(parseCoordinateMove("a7a8N"), parseCoordinateMove("a7a8n"));
-  EXPECT_EQ(makeMoveWord(A7, A8, KNIGHT), parseCoordinateMove("a7a8N"));
-  EXPECT_EQ(makeMoveWord(E7, E8), parseCoordinateMove("e7e8x"));
-  for (const char* junk : {"", "e2", "e2e", "i2e4", "e9e4", "e2e0", "\xff\xff\xff\xff"}) {
-    EXPECT_EQ(NO_MOVE, parseCoordinateMove(junk)) << junk;
-  }
-  EXPECT_EQ("e7e8q", formatMove(makeMoveWord(E7, E8, QUEEN)));
-  EXPECT_EQ("a2a1n", formatMove(makeMoveWord(A2, A1, KNIGHT)));
-  EXPECT_EQ("e1g1", formatMove(makeMoveWord(E1, G1)));
 }
 
 TEST(UciText, SetOptionLinesAndClamping) {
