@@ -1,5 +1,5 @@
+#include "base/output.h"
 #include "engine/command_line.h"
-#include "engine/output.h"
 #include "engine/startup.h"
 #include "protocol/front_end.h"
 #include "search/search_threads.h"
@@ -22,11 +22,11 @@ int main(int argc, char** argv) {
   }
 
   setThreadCount(commandLineOptions.searchThreads);
-  if (commandLineOptions.runModuleTests && runSelfTests() != 0) {
+  if (commandLineOptions.runModuleTests && runSelfTests({commandLineOptions.evaluateOnly, commandLineOptions.tablebasePath != nullptr}) != 0) {
     printDiagnostic("\n##### Moduletest failed! #####\n");
     return -1;
   }
-  if (commandLineOptions.testSuiteFile != nullptr && runTestSuite(commandLineOptions.testSuiteFile) != 0) {
+  if (commandLineOptions.testSuiteFile != nullptr && runTestSuite(commandLineOptions.testSuiteFile, commandLineOptions.evaluateOnly) != 0) {
     return -1;
   }
   if (commandLineOptions.bookFile != nullptr) {

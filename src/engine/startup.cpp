@@ -1,9 +1,9 @@
 #include "engine/startup.h"
 
+#include "base/output.h"
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "engine/command_line.h"
-#include "engine/output.h"
 #include "eval/evaluation_tables.h"
 #include "movegen/move_picker.h"
 #include "protocol/front_end.h"
@@ -13,6 +13,7 @@
 
 void initializeModules() {
   initializeDistances();
+  setProtocolMode(commandLineOptions.protocolMode);
   initializeOutput();
   allocateTable(sharedTable, 18);
   clearTable(sharedTable);

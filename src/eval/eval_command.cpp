@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/output.h"
+#include "base/output.h"
 #include "eval/evaluate.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "base/relaxed_atomic.h"
 #include "board/types.h"
-#include "engine/relaxed_atomic.h"
 
 // Material values that the "value ..." options set. The defaults give exactly the
 // built-in table (whose rook opening constant is 465); other values shift each

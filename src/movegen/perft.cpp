@@ -1,9 +1,9 @@
 #include "movegen/perft.h"
 
+#include "base/output.h"
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
-#include "engine/output.h"
 #include "movegen/history.h"
 #include "movegen/move_picker.h"
 #include "search/search_context.h"

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/output.h"
+#include "board/board_text.h"
 #include "board/fen.h"
 #include "board/legality.h"
 #include "board/position.h"
-#include "engine/output.h"
 #include "eval/eval_command.h"
 #include "eval/piece_square.h"
 #include "movegen/perft.h"

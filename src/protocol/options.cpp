@@ -1,6 +1,6 @@
 #include "protocol/options.h"
 
-#include "engine/output.h"
+#include "base/output.h"
 #include "protocol/uci_text.h"
 #include "search/search_parameters.h"
 

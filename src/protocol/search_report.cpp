@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "base/output.h"
 #include "board/legality.h"
 #include "board/make_move.h"
-#include "engine/output.h"
 #include "protocol/front_end.h"
 #include "protocol/uci_text.h"
 #include "search/search_threads.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "base/relaxed_atomic.h"
 #include "board/types.h"
-#include "engine/relaxed_atomic.h"
 
 struct TranspositionTable;
 struct PawnHashEntry;

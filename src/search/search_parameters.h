@@ -1,7 +1,7 @@
 // Search option values that the command loop sets and the search threads read.
 #pragma once
 
-#include "engine/relaxed_atomic.h"
+#include "base/relaxed_atomic.h"
 
 struct SearchParameters {
   // How far the static evaluation may lie above a failed null-move search before

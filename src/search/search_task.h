@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/relaxed_atomic.h"
+#include "base/relaxed_atomic.h"
 #include "movegen/move_list.h"
 
 struct SearchContext;

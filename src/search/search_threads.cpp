@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/output.h"
+#include "base/output.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
 #include "search/search.h"

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/output.h"
 #include "board/bitboard.h"
-#include "engine/output.h"
 #include "tablebase/tablebase_kit.h"
 
 RelaxedAtomic<bool> tablebasesAvailable{false};

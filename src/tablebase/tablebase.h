@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "base/relaxed_atomic.h"
 #include "board/types.h"
-#include "engine/relaxed_atomic.h"
 
 // probeTablebase's answer when there is no result (never a score).
 inline constexpr int TB_NO_RESULT = 0x8000;

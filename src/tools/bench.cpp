@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "base/output.h"
 #include "board/fen.h"
-#include "engine/output.h"
 #include "protocol/search_report.h"
 #include "protocol/uci_text.h"
 #include "search/search_task.h"

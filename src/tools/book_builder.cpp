@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/output.h"
+#include "base/output.h"
 #include "tools/game.h"
 #include "tools/pgn_index.h"
 

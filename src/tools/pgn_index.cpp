@@ -5,7 +5,8 @@
 #include <new>
 #include <sys/types.h>
 
-#include "engine/output.h"
+#include "base/output.h"
+#include "board/board_text.h"
 #include "tools/game.h"
 #include "tools/pgn_reader.h"
 #include "tools/text.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/output.h"
+#include "base/output.h"
 #include "search/search_context.h"
 #include "tools/game.h"
 #include "tools/pgn_reader.h"

@@ -3,10 +3,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/output.h"
 #include "board/bitboard.h"
+#include "board/board_text.h"
 #include "board/legality.h"
 #include "board/make_move.h"
-#include "engine/output.h"
 #include "movegen/move_list.h"
 #include "movegen/move_picker.h"
 #include "search/search_context.h"

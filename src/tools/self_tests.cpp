@@ -4,11 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "base/output.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/position.h"
-#include "engine/command_line.h"
-#include "engine/output.h"
 #include "search/search_context.h"
 #include "tablebase/tablebase.h"
 #include "tools/game.h"
@@ -17,6 +16,8 @@
 #include "tools/text.h"
 
 namespace {
+
+SelfTestSettings settings;
 
 using ModuleTest = int (*)();
 
@@ -149,7 +150,7 @@ int testEvaluation() {
 }
 
 int testTablebase() {
-  if (!tablebasesAvailable || commandLineOptions.tablebasePath == nullptr) return 0;
+  if (!tablebasesAvailable || !settings.tablebasesFromCommandLine) return 0;
   auto context = std::make_unique<SearchContext>();
   for (const char* fen : {"B6k/8/8/8/8/8/8/K6N w - - 0 1", "B6k/8/8/8/8/8/8/K6N b - - 0 1",
                           "R6k/8/6K1/8/8/8/8/8 b - - 0 1", "7k/8/6K1/8/8/8/8/R7 w - - 0 1"}) {
@@ -159,7 +160,7 @@ int testTablebase() {
   return 0;
 }
 
-int testTestSuite() { return runTestSuite(MODULE_TEST_SUITE); }
+int testTestSuite() { return runTestSuite(MODULE_TEST_SUITE, settings.evaluateOnly); }
 
 struct Module {
   const char* name;
@@ -175,7 +176,8 @@ constexpr Module MODULES[] = {
 
 }  // namespace
 
-int runSelfTests() {
+int runSelfTests(const SelfTestSettings& given) {
+  settings = given;
   for (const Module& module : MODULES) {
     if (module.test != nullptr && module.test() != 0) return -1;
     printDiagnostic("Module %s tested successfully.\n", module.name);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "base/output.h"
+#include "board/board_text.h"
 #include "board/fen.h"
 #include "board/legality.h"
-#include "engine/command_line.h"
-#include "engine/output.h"
 #include "eval/evaluate.h"
 #include "search/search_task.h"
 #include "search/search_threads.h"
@@ -67,12 +67,12 @@ void testCallback(int kind, SearchContext* context) {
   } else if (kind == REPORT_NEW_BEST_MOVE) {
     char* text = principalVariationText(*context);
     logSearchProgress(context->iteration, currentTimeMs() - context->startTime, text, context->bestScore,
-                      context->nodes, context->rootPosition.activeColour);
+                      context->nodes, context->rootPosition.activeColour == BLACK);
     std::free(text);
   }
 }
 
-int runTestSuite(const char* path) {
+int runTestSuite(const char* path, bool evaluateOnly) {
   TextBuffer notSolved = createTextBuffer();
   PgnFile pgnFile;
   if (openPgnFile(pgnFile, path) != 0) {
@@ -131,7 +131,7 @@ int runTestSuite(const char* path) {
     } else {
       task->kind = SEARCH_TASK_SOLUTIONS;
       task->mateLength = 0;
-      if (commandLineOptions.evaluateOnly) {
+      if (evaluateOnly) {
         initializeContext(*context);
         evaluatePosition(context->rootPosition, -30000, 30000, pawnHashTable.get(), evaluationCache.get());
       } else {

@@ -5,8 +5,9 @@
 
 #include "search/search_context.h"
 
-// Runs the suite; -1 when the file cannot be opened, else 0.
-int runTestSuite(const char* path);
+// Runs the suite; -1 when the file cannot be opened, else 0. With evaluateOnly
+// ("-d") the positions are evaluated instead of searched.
+int runTestSuite(const char* path, bool evaluateOnly);
 
 // The runner's reporting callback: node counts at the end, progress lines in SAN.
 void testCallback(int kind, SearchContext* context);

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/output.h"
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/position.h"
-#include "engine/command_line.h"
 #include "tablebase/tablebase_kit.h"
 #include "test_support.h"
 
@@ -46,7 +46,7 @@ class TablebaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initializeEngineForTests();
-    commandLineOptions.protocolMode = true;
+    setProtocolMode(true);
   }
   void TearDown() override {
     kitCloseFiles();
@@ -414,11 +414,11 @@ TEST_F(TablebaseTest, CacheSizesTheKitCannotTakeAreReportedAndProbingGoesOn) {
 
 TEST_F(TablebaseTest, BatchModeShowsTheMessageOnTheConsoleOnly) {
   ScopedTempDirectory directory;
-  commandLineOptions.protocolMode = false;
+  setProtocolMode(false);
   testing::internal::CaptureStdout();
   EXPECT_EQ(initialiseTablebases("/nonexistent;/also-missing"), -1);
   const std::string console = testing::internal::GetCapturedStdout();
-  commandLineOptions.protocolMode = true;
+  setProtocolMode(true);
   EXPECT_EQ(console, "### Error while looking for tablebases in /nonexistent;/also-missing ###\n");
   EXPECT_EQ(readFile("vorantis.log"), "");
 }

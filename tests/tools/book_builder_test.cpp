@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "base/output.h"
 #include "board/make_move.h"
 #include "board/position.h"
-#include "engine/command_line.h"
 #include "tools/game.h"
 #include "tools/pgn_reader.h"
 #include "test_support.h"
@@ -105,7 +105,7 @@ TEST(BookBuilder, UnusableGamesAreSkippedWithAMessage) {
   buildBook(VORANTIS_TEST_DATA_DIR "/book_games.pgn");
   closeBookFiles();
   // Protocol mode: diagnostics and log messages both go to the log.
-  ASSERT_TRUE(commandLineOptions.protocolMode);
+  setProtocolMode(true);
   const std::string log = readFile("vorantis.log");
   EXPECT_NE(std::string::npos, log.find("Processing book file '" VORANTIS_TEST_DATA_DIR "/book_games.pgn' [6 game(s)]\n"));
   EXPECT_NE(std::string::npos, log.find("Processing book game #1.\nProcessing book game #2.\n"));

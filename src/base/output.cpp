@@ -1,20 +1,19 @@
-#include "engine/output.h"
+#include "base/output.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/command_line.h"
 
 namespace {
 
-char pieceCharacters[16];
-char pieceKindLetters[16];
+// Protocol mode keeps standard output for protocol lines alone.
+bool protocolMode = true;
 
 void writeLog(const char* text) {
   FILE* file = std::fopen(LOG_FILE_NAME, "a");
-  if (!commandLineOptions.protocolMode) {
+  if (!protocolMode) {
     std::fputs(text, stdout);
     std::fflush(stdout);
   }
@@ -32,19 +31,9 @@ void writeLog(const char* text) {
 
 }  // namespace
 
-const char (&pieceCharacter)[16] = pieceCharacters;
-const char (&pieceKindLetter)[16] = pieceKindLetters;
+void setProtocolMode(bool on) { protocolMode = on; }
 
 void initializeOutput() {
-  const char* characters = "****KkRrNnBbPpQq";
-  for (int code = 0; code < 16; ++code) pieceCharacters[code] = code == 0 || code >= 4 ? characters[code] : ' ';
-  std::memset(pieceKindLetters, 0, sizeof pieceKindLetters);
-  pieceKindLetters[4] = 'K';
-  pieceKindLetters[6] = 'R';
-  pieceKindLetters[8] = 'N';
-  pieceKindLetters[10] = 'B';
-  pieceKindLetters[12] = 'P';
-  pieceKindLetters[14] = 'Q';
   if (FILE* file = std::fopen(LOG_FILE_NAME, "w")) std::fclose(file);
 }
 
@@ -74,7 +63,7 @@ void printDiagnostic(const char* format, ...) {
   va_start(arguments, format);
   std::vsnprintf(message, sizeof message, format, arguments);
   va_end(arguments);
-  if (commandLineOptions.protocolMode) {
+  if (protocolMode) {
     writeLog(message);
   } else {
     std::fputs(message, stdout);
@@ -139,22 +128,7 @@ void haltForReturn() {
   std::getchar();
 }
 
-void formatBoardDiagram(const Position& position, char* output, std::size_t size) {
-  char text[128];
-  char* out = text;
-  for (int rank = 7; rank >= 0; --rank) {
-    for (int file = 0; file < 8; ++file) *out++ = pieceCharacter[position.board[squareAt(file, rank)] & 15];
-    *out++ = '\n';
-  }
-  std::snprintf(out, 20, "%s", position.activeColour == WHITE ? "White to move" : "Black to move");
-  std::snprintf(output, size, "%s", text);
-}
 
-void logBoard(const Position& position) {
-  char diagram[1024];
-  formatBoardDiagram(position, diagram, sizeof diagram);
-  logMessage("%s\n", diagram);
-}
 
 void formatClockTime(long seconds, char* output, std::size_t size) {
   std::snprintf(output, size, "%02ld:%02ld:%02ld", (seconds / 3600) % 60, (seconds / 60) % 60, seconds % 60);
@@ -184,23 +158,13 @@ void formatPawnScore(int score, char* output, std::size_t size) {
   }
 }
 
-void formatMoveWithDash(Move move, char* output, std::size_t size) {
-  const Square from = moveFrom(move), to = moveTo(move);
-  char fromText[3] = {static_cast<char>('a' + fileOf(from)), static_cast<char>('1' + rankOf(from)), '\0'};
-  char toText[3] = {static_cast<char>('a' + fileOf(to)), static_cast<char>('1' + rankOf(to)), '\0'};
-  if (movePromotion(move) != 0) {
-    std::snprintf(output, size, "%s-%s=%c", fromText, toText, pieceKindLetter[movePromotion(move)]);
-  } else {
-    std::snprintf(output, size, "%s-%s", fromText, toText);
-  }
-}
 
 void logSearchProgress(int depth, long milliseconds, const char* principalVariation, int score,
-                       std::uint64_t nodes, int sideToMove) {
+                       std::uint64_t nodes, bool blackToMove) {
   char clock[32], scoreText[32], nodeText[40];
   formatClockTime(milliseconds / 1000, clock, sizeof clock);
   int whiteScore = score;
-  if (sideToMove == BLACK) whiteScore = score > 20000 ? 1 - score : -score;
+  if (blackToMove) whiteScore = score > 20000 ? 1 - score : -score;
   formatPawnScore(whiteScore, scoreText, sizeof scoreText);
   formatGroupedNumber(nodes, nodeText, sizeof nodeText);
   logMessage("%d: %s %s (%s) %s\n", depth, clock, principalVariation, scoreText, nodeText);

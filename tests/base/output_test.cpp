@@ -1,11 +1,10 @@
-#include "engine/output.h"
+#include "base/output.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/command_line.h"
 #include "test_support.h"
 
 namespace {
@@ -38,9 +37,6 @@ TEST(Output, Formatters) {
   EXPECT_STREQ("01:01:01", clock);
   formatClockTime(61 * 3600, clock, sizeof clock);
   EXPECT_STREQ("01:00:00", clock);
-  char move[16];
-  formatMoveWithDash(makeMoveWord(E7, E8, KNIGHT), move, sizeof move);
-  EXPECT_STREQ("e7-e8=N", move);
 }
 
 TEST(Output, TextBufferGrowsToTwiceTheNeededSize) {
@@ -61,22 +57,20 @@ TEST(Output, TextBufferGrowsToTwiceTheNeededSize) {
 TEST(Output, ChannelsFollowTheMode) {
   initializeEngineForTests();
   ScopedTempDirectory directory;
-  const bool savedMode = commandLineOptions.protocolMode;
-
-  commandLineOptions.protocolMode = true;
+  setProtocolMode(true);
   testing::internal::CaptureStdout();
   printDiagnostic("diagnostic in protocol mode\n");
   logMessage("log in protocol mode\n");
   EXPECT_EQ("", testing::internal::GetCapturedStdout());
 
-  commandLineOptions.protocolMode = false;
+  setProtocolMode(false);
   testing::internal::CaptureStdout();
   printDiagnostic("diagnostic in batch mode\n");
   logMessage("log in batch mode\n");
-  logSearchProgress(7, 3661000, "1. e4", 29999, 1234567, BLACK);
+  logSearchProgress(7, 3661000, "1. e4", 29999, 1234567, true);
   EXPECT_EQ("diagnostic in batch mode\nlog in batch mode\n7: 01:01:01 1. e4 (-#1) 1,234,567\n",
             testing::internal::GetCapturedStdout());
-  commandLineOptions.protocolMode = savedMode;
+  setProtocolMode(true);
 
   EXPECT_EQ("diagnostic in protocol mode\nlog in protocol mode\nlog in batch mode\n7: 01:01:01 1. e4 (-#1) 1,234,567\n",
             readFile("vorantis.log"));
