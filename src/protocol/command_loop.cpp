@@ -124,11 +124,11 @@ void handlePosition(std::string_view line) {
 void stopSearch() {
   requestStop();
   frontEnd.pondering = false;
+  frontEnd.analysing = false;
 }
 
 void handleStop() {
   if (frontEnd.searchRunning) {
-    frontEnd.pondering = false;
     stopSearch();
   } else if (frontEnd.bestMoveReported) {
     sendProtocolLine("readyok");
@@ -166,31 +166,52 @@ void readSearchMoves(std::string_view line, SearchContext& context) {
   }
 }
 
+bool keywordGiven(std::string_view line, std::string_view word) {
+  return findKeyword(line, word) != std::string_view::npos;
+}
+
+// The budget of the clocks, or of "movetime" (a clock with timeLeft -1): target
+// and maximum, each the smaller one when both are given.
+void addTimeLimit(const ColourClock& clock, int& target, int& maximum) {
+  const int clockTarget = timeBudget(clock, TIME_MODE_TIMED, false);
+  const int clockMaximum = timeBudget(clock, TIME_MODE_TIMED, true);
+  target = target == 0 ? clockTarget : std::min(target, clockTarget);
+  maximum = maximum == 0 ? clockMaximum : std::min(maximum, clockMaximum);
+}
+
 // Reads the limits of "go" into the clocks, the time mode and the search template.
+// Every limit given applies and the search ends at the first one reached. The
+// clock words count whenever one of them is given, and a "go" without any limit
+// plays on the assumed one-second clocks; "infinite" has no time limit.
 void readSearchLimits(std::string_view line, SearchContext& context) {
   context.depthLimit = 0;
   context.nodeLimit = 0;
-  if (findKeyword(line, "depth") != std::string_view::npos) {
-    frontEnd.timeMode = TIME_MODE_UNLIMITED;
+  const bool depthGiven = keywordGiven(line, "depth");
+  const bool nodesGiven = keywordGiven(line, "nodes");
+  const bool mateGiven = keywordGiven(line, "mate");
+  if (depthGiven) {
     const int depth = keywordNumber(line, "depth", 1);
     context.depthLimit = depth < 1 ? 1 : depth;
-  } else if (findKeyword(line, "nodes") != std::string_view::npos) {
-    frontEnd.timeMode = TIME_MODE_UNLIMITED;
+  }
+  if (nodesGiven) {
     const int nodes = keywordNumber(line, "nodes", 1);
     context.nodeLimit = nodes < 1 ? 1 : static_cast<std::uint64_t>(nodes);
-  } else if (findKeyword(line, "mate") != std::string_view::npos) {
+  }
+  if (mateGiven) {
     frontEnd.searchTask.kind = SEARCH_TASK_MATE;
     frontEnd.searchTask.mateLength = keywordNumber(line, "mate", 0);
-    frontEnd.timeMode = TIME_MODE_UNLIMITED;
-  } else if (findKeyword(line, "movetime") != std::string_view::npos) {
-    for (ColourClock& clock : frontEnd.clocks) {
-      clock.timeLeft = -1;
-      clock.increment = keywordNumber(line, "movetime", 0);
-    }
-    frontEnd.timeMode = TIME_MODE_TIMED;
-  } else if (findKeyword(line, "infinite") != std::string_view::npos) {
-    frontEnd.timeMode = TIME_MODE_UNLIMITED;
-  } else {
+  }
+
+  const bool movetimeGiven = keywordGiven(line, "movetime");
+  bool clockGiven = false;
+  for (const char* word : {"wtime", "btime", "winc", "binc", "movestogo"}) clockGiven |= keywordGiven(line, word);
+  const bool infinite = keywordGiven(line, "infinite");
+  frontEnd.analysing = infinite;
+  context.targetTime = context.maximumTime = 0;
+  frontEnd.timeMode = TIME_MODE_UNLIMITED;
+  if (infinite) return;
+
+  if (clockGiven || (!movetimeGiven && !depthGiven && !nodesGiven && !mateGiven)) {
     frontEnd.timeMode = TIME_MODE_TIMED;
     const int movesToGo = keywordNumber(line, "movestogo", 0);
     for (int colour = WHITE; colour <= BLACK; ++colour) {
@@ -200,11 +221,21 @@ void readSearchLimits(std::string_view line, SearchContext& context) {
       clock.increment = keywordNumber(line, colour == WHITE ? "winc" : "binc", 0);
       clock.movesToGoLimit = movesToGo > 0 ? movesToGo + clock.movesPlayed : 0;
     }
+    addTimeLimit(frontEnd.clocks[frontEnd.clockColour], context.targetTime, context.maximumTime);
+  }
+  if (movetimeGiven) {
+    frontEnd.timeMode = TIME_MODE_TIMED;
+    const ColourClock fixedTime = {0, keywordNumber(line, "movetime", 0), 0, -1};
+    if (!clockGiven) frontEnd.clocks[WHITE] = frontEnd.clocks[BLACK] = fixedTime;
+    addTimeLimit(fixedTime, context.targetTime, context.maximumTime);
   }
 }
 
-// Answers a "go" that has nothing to search at once.
-void answerWithoutSearch(SearchContext& context) {
+// Answers a "go" that has nothing to search at once; in analysis or ponder mode
+// the answer waits for "stop" or "ponderhit", like that of a finished search.
+void answerWithoutSearch(const SearchContext& prepared) {
+  SearchContext& context = threadContext(0);
+  context = prepared;
   context.iteration = 0;
   context.selectiveDepth = 0;
   context.nodes = 0;
@@ -213,11 +244,16 @@ void answerWithoutSearch(SearchContext& context) {
   context.bestMove = NO_MOVE;
   context.startTime = context.currentTime = context.finishTime = 0;
   context.tablebaseHits = 0;
-  reportBestMove(context);
+  if (frontEnd.pondering || frontEnd.analysing) {
+    frontEnd.bestMoveReported = false;
+  } else {
+    reportBestMove(context);
+  }
 }
 
-// Material options take effect between searches: the table is rebuilt, and every
-// position set up afterwards carries sums from the new table.
+// Material options take effect between searches, at the next "go", "eval" or
+// "bench": the table is rebuilt, and every position set up afterwards carries sums
+// from the new table.
 void rebuildMaterialIfChanged() {
   static MaterialValues built;
   if (frontEnd.options.materialValues == built) return;
@@ -242,6 +278,7 @@ void endRunningSearch() {
 // ends first; the user's settings come back afterwards.
 void handleBench() {
   endRunningSearch();
+  rebuildMaterialIfChanged();
   runBench();
   applyHashSize();
 }
@@ -265,13 +302,10 @@ void handleGo(std::string_view line) {
   context.noTimeStop = frontEnd.pondering;
 
   if (!frontEnd.positionSearchable) {
-    frontEnd.pondering = false;
     answerWithoutSearch(context);
     return;
   }
 
-  context.targetTime = timeBudget(frontEnd.clocks[frontEnd.clockColour], frontEnd.timeMode, false);
-  context.maximumTime = timeBudget(frontEnd.clocks[frontEnd.clockColour], frontEnd.timeMode, true);
   context.drawScore[WHITE] = context.drawScore[BLACK] = 0;
   context.callback = reportingCallback;
   frontEnd.bestMoveReported = false;
@@ -308,6 +342,7 @@ void initializeFrontEnd() {
   frontEnd.searchTask.mateLength = 0;
   frontEnd.searchRunning = false;
   frontEnd.pondering = false;
+  frontEnd.analysing = false;
   frontEnd.bestMoveReported = true;
   newGamePending = false;
   frontEnd.lastMoveListLength = 1000;
@@ -340,6 +375,12 @@ int handleCommand(std::string_view line) {
   } else if (command == "bench") {
     handleBench();
   } else if (command == "eval") {
+    // The table may be rebuilt only while no search reads it; during a search the
+    // evaluation uses the table that search plays with.
+    if (!frontEnd.searchRunning) {
+      waitForSearchThreads();
+      rebuildMaterialIfChanged();
+    }
     runEvalCommand(currentGamePosition()->position);
   }
   return 1;

@@ -21,6 +21,8 @@ struct FrontEnd {
   int clockColour = WHITE;
   bool searchRunning = false;
   bool pondering = false;
+  // "go infinite": the best move is owed until "stop", even when the search ends first.
+  bool analysing = false;
   bool bestMoveReported = true;
   int lastMoveListLength = 1000;
   // False after a "position" whose FEN the search cannot handle.

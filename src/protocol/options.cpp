@@ -50,8 +50,14 @@ void parseSetOptionLine(std::string_view line, std::string& name, std::string& v
   name.clear();
   value.clear();
   const std::size_t nameAt = findKeyword(line, "name");
-  const std::size_t valueAt = findKeyword(line, "value");
-  if (nameAt == std::string_view::npos || valueAt == std::string_view::npos || valueAt < nameAt + 6) return;
+  if (nameAt == std::string_view::npos) return;
+  // The keyword "value" is looked for only after the name's first word, so that
+  // names that begin with the word "value" ("value Pawn opening") can be set.
+  std::size_t afterFirstWord = nameAt + 4;
+  if (nextToken(line, afterFirstWord).empty()) return;
+  const std::size_t valueInRest = findKeyword(line.substr(afterFirstWord), "value");
+  if (valueInRest == std::string_view::npos) return;
+  const std::size_t valueAt = afterFirstWord + valueInRest;
   name = std::string(line.substr(nameAt + 5, valueAt - 1 - (nameAt + 5)));
   std::size_t cursor = valueAt + 6 > line.size() ? line.size() : valueAt + 6;
   value = nextToken(line, cursor);

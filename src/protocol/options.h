@@ -22,6 +22,8 @@ void sendOptionLines();
 enum class OptionChange { NONE, HASH, THREADS, NALIMOV_PATH, NALIMOV_CACHE, MATERIAL, UNKNOWN };
 OptionChange setOption(std::string_view name, std::string_view value, OptionValues& values);
 
-// Splits a "setoption" line into name and value; both empty when "name" or "value"
-// is missing or in the wrong order.
+// Splits a "setoption" line into name and value: the name runs from after "name"
+// to the first word "value" after the name's first word, the value is the next
+// token (the rest of the line for "NalimovPath"). Both empty when "name" or
+// "value" is missing or in the wrong order.
 void parseSetOptionLine(std::string_view line, std::string& name, std::string& value);

@@ -14,14 +14,16 @@ namespace {
 
 int elapsedMs(const SearchContext& context) { return context.currentTime - context.startTime; }
 
-// The variation comes last: GUIs read every token after "pv" as a move.
+// The variation comes last: GUIs read every token after "pv" as a move, and an
+// empty one leaves the token out.
 void sendInfoLine(const SearchContext& context, int elapsed) {
   char variation[256];
   formatPrincipalVariation(context, variation, sizeof variation);
-  sendProtocolLine("info depth %d seldepth %d time %.0f nodes %lld score %s tbhits %lu pv %s", context.iteration,
+  sendProtocolLine("info depth %d seldepth %d time %.0f nodes %lld score %s tbhits %lu%s%s", context.iteration,
                    context.selectiveDepth, static_cast<double>(elapsed),
                    static_cast<long long>(context.nodes.load()), formatScore(context.bestScore).c_str(),
-                   static_cast<unsigned long>(context.tablebaseHits), variation);
+                   static_cast<unsigned long>(context.tablebaseHits), variation[0] != '\0' ? " pv " : "",
+                   variation);
 }
 
 void sendCurrentMove(const SearchContext& context) {
@@ -38,7 +40,8 @@ void sendProgress(SearchContext& context) {
                    static_cast<long long>(nodes), static_cast<double>(nodes) / seconds,
                    tableFillPermille(*context.transpositionTable), static_cast<unsigned long>(context.tablebaseHits));
   sendCurrentMove(context);
-  if (context.infoCount == 0) sendSearchInfo(context, false);
+  // Before the first root move has a result there is no line to tell.
+  if (context.infoCount == 0 && context.principalVariation.length > 0) sendSearchInfo(context, false);
 }
 
 }  // namespace
@@ -104,9 +107,11 @@ void reportingCallback(int kind, SearchContext* context) {
   std::lock_guard<std::mutex> lock(frontEnd.mutex);
   switch (kind) {
     case REPORT_SEARCH_FINISHED:
-      if (!frontEnd.pondering) reportBestMove(*context);
+      // While the GUI analyses or ponders, the move waits for "stop" or "ponderhit".
+      if (!frontEnd.pondering && !frontEnd.analysing) reportBestMove(*context);
       frontEnd.searchRunning = false;
       frontEnd.pondering = false;
+      frontEnd.analysing = false;
       break;
     case REPORT_NEW_BEST_MOVE: sendSearchInfo(*context, true); break;
     case REPORT_CURRENT_MOVE: sendCurrentMove(*context); break;

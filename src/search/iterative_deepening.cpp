@@ -38,6 +38,7 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
   context.timeUpWhilePondering = 0;
   context.previousScore = -MATE_SCORE;
   context.bestMove = NO_MOVE;
+  context.principalVariation.length = 0;
 
   // 4. The root list and the root's undo fields.
   MoveList rootList;
@@ -121,6 +122,16 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
         break;
       }
     }
+  }
+
+  // A search stopped before any root move had a result still plays a legal move:
+  // the first of the root list, reported as its own line.
+  if ((context.bestMove & 0xFFFF) == NO_MOVE && rootList.numberOfMoves > 0) {
+    context.bestScore = evaluatePosition(context.position, -MATE_SCORE, MATE_SCORE, context.pawnHashTable,
+                                         context.evaluationCache);
+    context.bestMove = withOrderingValue(rootList.moves[0], context.bestScore);
+    context.principalVariation.moves[0] = static_cast<std::uint16_t>(rootList.moves[0] & 0xFFFF);
+    context.principalVariation.length = 1;
   }
 
   // 6-9. Finish: the table's date, the clocks, the report and the node count.

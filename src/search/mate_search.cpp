@@ -1,5 +1,6 @@
 #include "board/legality.h"
 #include "board/make_move.h"
+#include "eval/evaluate.h"
 #include "movegen/history.h"
 #include "movegen/move_picker.h"
 #include "search/search.h"
@@ -22,11 +23,20 @@ bool hasLegalMove(SearchContext& context) {
   return list.numberOfMoves > 0;
 }
 
-// Mate search nodes poll the stop flags like every other search, so that "stop"
-// ends a long proof; the mating moves proven before it stand.
-inline bool mateSearchStopped(SearchContext& context) {
-  if (context.stopWhenMoveFound) context.state = SEARCH_STOP;
-  return context.state != SEARCH_RUNNING;
+// The longest mate asked for: the deepest ply of its proof, and the legality test
+// one ply below it, stay inside the ply records and the key history.
+constexpr int MAX_MATE_LENGTH = (MAX_PLY_RECORDS - 2) / 2;
+
+// Whether a proof is still to go on: every move counts as a node, and like every
+// other search it stops on "stop", at the hard time limit and at the node limit;
+// the mating moves proven before stand.
+inline bool mateSearchStopped(SearchContext& context) { return enterNode(context); }
+
+// Thread 0 keeps the move it will play and the line it reports together.
+void recordMateLine(SearchContext& context, Move move, int score, const PrincipalVariation& childPv) {
+  context.bestScore = score;
+  context.bestMove = withOrderingValue(move, score);
+  extendVariation(context.principalVariation, move, childPv);
 }
 
 bool isQuiet(const Position& position, Move move) {
@@ -79,7 +89,6 @@ int mateSearchNode(SearchContext& context, int alpha, int beta, int ply, int dep
   const int alphaAtEntry = alpha;
   PrincipalVariation childPv;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
-    context.nodes += 1;
     if (mateSearchStopped(context)) return 0;
     if (makeMoveInSearch(context, move) != 0 || !moverKingSafe(position)) {
       unmakeMove(context);
@@ -140,23 +149,26 @@ int mateSearchRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
 
   int result = -MATE_SCORE;
   PrincipalVariation childPv;
+  context.rootMoveNumber = 0;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
-    context.nodes += 1;
     if (mateSearchStopped(context)) break;
+    if (!isAllowedRootMove(context, move)) continue;
     if (makeMoveInSearch(context, move) != 0 || !moverKingSafe(position) ||
         (depth == 1 && sideToMoveNotInCheck(position))) {
       unmakeMove(context);
       continue;
     }
+    context.currentRootMove = move;
+    context.rootMoveNumber += 1;
     childPv.length = 0;
     const int value = -mateSearchNode(context, -beta, -alpha, 1, depth - 1, childPv);
     unmakeMove(context);
     if (mateSearchStopped(context)) break;
     if (value >= result) {
-      context.bestScore = value;
-      extendVariation(context.principalVariation, move, childPv);
+      // Only a proven mate becomes the line to report: a refuted move's bound is no
+      // score, and its line is not the move played.
       if (value > alpha) {
-        context.bestMove = withOrderingValue(move, value);
+        recordMateLine(context, move, value, childPv);
         recordMatingMove(mateMoves, context.bestMove);
         if (context.callback != nullptr) context.callback(REPORT_NEW_BEST_MOVE, &context);
       }
@@ -170,11 +182,14 @@ int mateSearchRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
 }  // namespace
 
 void mateSearch(SearchContext& context, MoveList& mateMoves, int mateLength) {
+  Position& position = context.position;
   context.startTime = currentTimeMs();
   context.startClock = processorClockMs();
   context.currentTime = context.startTime + 1;
+  context.infoCount = 0;
+  context.tablebaseHits = 0;
   clearTable(*context.transpositionTable);
-  getLegalMoves(context, mateMoves);
+  buildRootList(context, mateMoves);
   context.numberOfRootMoves = mateMoves.numberOfMoves;
   const Move firstRootMove = mateMoves.numberOfMoves > 0 ? mateMoves.moves[0] : NO_MOVE;
   context.state = SEARCH_RUNNING;
@@ -184,8 +199,10 @@ void mateSearch(SearchContext& context, MoveList& mateMoves, int mateLength) {
   context.bestScore = -MATE_SCORE;
   context.principalVariation.length = 0;
 
+  if (mateLength > MAX_MATE_LENGTH) mateLength = MAX_MATE_LENGTH;
   for (int i = 0; i < mateLength && context.state == SEARCH_RUNNING; ++i) {
-    context.iteration = 2 * i + 1;
+    if (context.depthLimit > 0 && 2 * i + 1 > context.depthLimit) break;
+    context.iteration = context.selectiveDepth = 2 * i + 1;
     mateSearchRoot(context, 29998 - 2 * i, 29999 - 2 * i, 2 * i + 1, mateMoves);
   }
   context.finishTime = currentTimeMs();
@@ -195,9 +212,18 @@ void mateSearch(SearchContext& context, MoveList& mateMoves, int mateLength) {
   int kept = 0;
   while (kept < mateMoves.numberOfMoves && orderingValue(mateMoves.moves[kept]) >= 30001 - 2 * mateLength) ++kept;
   mateMoves.numberOfMoves = kept;
-  // Without a proven mate the GUI still gets a legal move to play.
-  if ((context.bestMove & 0xFFFF) == NO_MOVE && firstRootMove != NO_MOVE) {
-    context.bestMove = withOrderingValue(firstRootMove, 0);
+  // Without a proven mate the GUI still gets a legal move to play, reported as its
+  // own line; a root without moves is mated or a stalemate draw.
+  if ((context.bestMove & 0xFFFF) == NO_MOVE) {
+    if (firstRootMove != NO_MOVE) {
+      const int estimate = evaluatePosition(position, -MATE_SCORE, MATE_SCORE, context.pawnHashTable,
+                                            context.evaluationCache);
+      PrincipalVariation none;
+      none.length = 0;
+      recordMateLine(context, firstRootMove, estimate, none);
+    } else {
+      context.bestScore = sideToMoveInCheck(position) ? -MATE_SCORE : context.drawScore[position.activeColour];
+    }
   }
   if (context.callback != nullptr) context.callback(REPORT_SEARCH_FINISHED, &context);
 }

@@ -50,20 +50,26 @@ int aspirationSearch(SearchContext& context, int centre, Move& rootMove, Princip
 
 }  // namespace
 
+bool isAllowedRootMove(const SearchContext& context, Move move) {
+  if (context.numberOfAllowedRootMoves <= 0) return true;
+  const std::uint16_t* allowed = context.allowedRootMoves;
+  const std::uint16_t* allowedEnd = allowed + context.numberOfAllowedRootMoves;
+  return std::find(allowed, allowedEnd, static_cast<std::uint16_t>(move & 0xFFFF)) != allowedEnd;
+}
+
 void buildRootList(SearchContext& context, MoveList& rootList) {
   getLegalMoves(context, rootList);
   if (context.numberOfAllowedRootMoves <= 0) return;
   int kept = 0;
   for (int i = 0; i < rootList.numberOfMoves; ++i) {
-    const Move move = rootList.moves[i];
-    const std::uint16_t* allowed = context.allowedRootMoves;
-    const std::uint16_t* allowedEnd = allowed + context.numberOfAllowedRootMoves;
-    if (std::find(allowed, allowedEnd, static_cast<std::uint16_t>(move & 0xFFFF)) != allowedEnd) {
-      rootList.moves[kept++] = move;
-    }
+    if (isAllowedRootMove(context, rootList.moves[i])) rootList.moves[kept++] = rootList.moves[i];
   }
   // A list that allows none of the legal moves is ignored rather than leaving no move.
-  if (kept > 0) rootList.numberOfMoves = kept;
+  if (kept > 0) {
+    rootList.numberOfMoves = kept;
+  } else {
+    context.numberOfAllowedRootMoves = 0;
+  }
 }
 
 void rootSearch(SearchContext& context, MoveList& rootList) {

@@ -14,6 +14,9 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions);
 // Builds the root list: every legal move, restricted to the allowed ones when the
 // list of allowed moves is not empty ("go searchmoves").
 void buildRootList(SearchContext& context, MoveList& rootList);
+// Whether "go searchmoves" lets the root search this move (every move when it
+// listed none).
+bool isAllowedRootMove(const SearchContext& context, Move move);
 
 // One iteration over the root list.
 void rootSearch(SearchContext& context, MoveList& rootList);

@@ -89,7 +89,7 @@ struct SearchContext {
   std::int32_t drawScore[2];
   std::uint8_t easyMove;
   std::uint8_t bestMoveChanged;
-  RelaxedAtomic<std::uint8_t> stopWhenMoveFound;  // written by the command loop
+  RelaxedAtomic<std::uint8_t> stopWhenMoveFound;  // written by the command loop: stop at the next node
   RelaxedAtomic<std::uint8_t> noTimeStop;         // written by the command loop
   RelaxedAtomic<std::uint8_t> timeUpWhilePondering;  // read by the command loop at "ponderhit"
   RelaxedAtomic<std::uint8_t> rootUnresolved;        // likewise

@@ -8,11 +8,11 @@
 // threads, and sends a progress report now and then (every 65536 nodes of a thread).
 void periodicCheck(SearchContext& context);
 
-// Whether a stop is pending and the node must return 0: never during iteration 1,
-// so the first iteration always completes.
-inline bool stopPending(const SearchContext& context) {
-  return context.state != SEARCH_RUNNING && context.iteration > 1;
-}
+// Whether a stop is pending and the node must return 0, in any iteration: a first
+// iteration can take minutes in a wild position, and "stop", the clock and the
+// node limit must end it. The root falls back to its first move when no move has
+// a result yet.
+inline bool stopPending(const SearchContext& context) { return context.state != SEARCH_RUNNING; }
 
 // Node entry: counts the node and updates the stop state; true when the node must
 // return 0 at once.
@@ -21,7 +21,7 @@ inline bool enterNode(SearchContext& context) {
   context.nodes = nodes;
   if ((nodes & 0xFFFF) == 0 || (context.nodeLimit != 0 && (nodes & 1023) == 0)) periodicCheck(context);
   if (context.nodeLimit != 0 && nodes >= context.nodeLimit) context.state = SEARCH_STOP;
-  if (context.stopWhenMoveFound && (context.bestMove & 0xFFFF) != NO_MOVE) context.state = SEARCH_STOP;
+  if (context.stopWhenMoveFound) context.state = SEARCH_STOP;
   return stopPending(context);
 }
 

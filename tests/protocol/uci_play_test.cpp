@@ -165,8 +165,9 @@ TEST_F(UciPlay, PositionsWithoutAMoveAnswerAtOnce) {
   EXPECT_EQ("bestmove 0000", lines.back());
   EXPECT_NE(std::string::npos, lines[lines.size() - 2].find("info depth"));
   EXPECT_NE(std::string::npos, lines[lines.size() - 2].find(" score mate 0 "));
+  EXPECT_EQ(std::string::npos, lines[lines.size() - 2].find(" pv"));  // no moves, no "pv" token
   engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");  // stalemate
-  engine.send("go infinite");
+  engine.send("go wtime 10000 btime 10000");
   lines = engine.readUntil("bestmove", std::chrono::seconds(3));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ("bestmove 0000", lines.back());

@@ -137,15 +137,20 @@ TEST(Search, RepeatingAGamePositionScoresAsADraw) {
   resetGame(game);
 }
 
-TEST(Search, AStopDuringTheFirstIterationStillCompletesIt) {
+// A stop before any root move has a result ends the first iteration at once; the
+// first root move is played and is the whole reported line.
+TEST(Search, AStopDuringTheFirstIterationEndsItWithTheFirstRootMove) {
   SearchFixture fixture;
   SearchContext& context = fixture.setUp("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  MoveList rootList;
+  buildRootList(context, rootList);
   context.stopWhenMoveFound = 1;
   const Move best = iterativeDeepening(context, nullptr);
   EXPECT_EQ(1, context.iteration);
-  EXPECT_TRUE(isLegalMove(context.rootPosition, best & 0xFFFF));
-  // Every root move was searched: a move list of 48 needs more nodes than that.
-  EXPECT_GT(context.nodes.load(), 48u);
+  EXPECT_LT(context.nodes.load(), 5u);
+  EXPECT_TRUE(sameMove(rootList.moves[0], best));
+  ASSERT_EQ(1, context.principalVariation.length);
+  EXPECT_TRUE(sameMove(best, context.principalVariation.moves[0]));
 }
 
 TEST(Search, DepthAndNodeLimitsEndTheSearch) {
