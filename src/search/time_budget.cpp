@@ -3,6 +3,16 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+
+// Kept back from the clock for the answer to reach the interface: the search reads
+// the clock only every 65536 nodes (a tenth of a second on a slow machine), and the
+// pipe and the interface take their share. A short clock keeps back half of what
+// is left instead.
+constexpr long long CLOCK_MARGIN_MS = 250;
+
+}  // namespace
+
 int timeBudget(const ColourClock& clock, int timeMode, bool maximum) {
   if (timeMode == TIME_MODE_UNLIMITED) return 0;
   // 64-bit arithmetic, so that absurd clock values cannot overflow; the results
@@ -33,6 +43,9 @@ int timeBudget(const ColourClock& clock, int timeMode, bool maximum) {
     }
   }
   value = value * 95 / 100;
+  // The increment is credited only after the move, so a large one must not lend
+  // time the clock does not have.
+  if (timeLeft >= 0) value = std::min(value, timeLeft - std::min(CLOCK_MARGIN_MS, timeLeft / 2));
   if (value > INT_MAX) return INT_MAX;
   return value <= 0 ? 1 : static_cast<int>(value);
 }

@@ -12,5 +12,6 @@ struct ColourClock {
 };
 
 // Milliseconds for the move: the target after which no new iteration should begin,
-// or the hard maximum. 0 means no limit (unlimited time mode).
+// or the hard maximum. 0 means no limit (unlimited time mode). On a clock, neither
+// exceeds the time left less a margin of 250 ms (at most half the time left).
 int timeBudget(const ColourClock& clock, int timeMode, bool maximum);

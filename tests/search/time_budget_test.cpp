@@ -26,4 +26,48 @@ TEST(TimeBudget, ClockExamples) {
   }
 }
 
+// The increment is credited after the move: whatever it is, the limits stay inside
+// the clock with a margin of 250 ms, or half a clock shorter than 500 ms.
+TEST(TimeBudget, LimitsStayInsideTheClock) {
+  struct Case {
+    ColourClock clock;
+    int target, maximum;
+  } cases[] = {
+      {{0, 10000, 0, 3000}, 2750, 2750},                          // the increment dwarfs the clock
+      {{0, 2000, 0, 2000}, 1750, (2000 + 2000 - 2250) * 95 / 100},  // only the target is held back
+      {{0, 10000, 0, 600}, 350, 350},
+      {{0, 10000, 0, 500}, 250, 250},
+      {{0, 10000, 0, 150}, 75, 75},
+      {{0, 10000, 0, 50}, 25, 25},
+      {{0, 10000, 0, 1}, 1, 1},
+      {{0, 0, 0, 50}, 1, 50 / 10 * 95 / 100},  // without increment the rules give less anyway
+      {{0, 0, 0, 1}, 1, 1},
+      {{1, 10000, 0, 50}, 50 / 2 * 95 / 100, 5 * 50 / 10 * 95 / 100},  // moves to go ignore the increment
+      {{1, 10000, 0, 1}, 1, 1},
+      {{40, 10000, 0, 3000}, 3000 / 40 * 95 / 100, 5 * 3000 / 40 * 95 / 100},
+  };
+  for (const Case& c : cases) {
+    const ColourClock& clock = c.clock;
+    EXPECT_EQ(c.target, timeBudget(clock, TIME_MODE_TIMED, false)) << clock.timeLeft << " " << clock.increment;
+    EXPECT_EQ(c.maximum, timeBudget(clock, TIME_MODE_TIMED, true)) << clock.timeLeft << " " << clock.increment;
+  }
+
+  // Over a grid of clocks: at least 1 ms, never all that is left of a clock above 1 ms.
+  for (int timeLeft : {1, 2, 3, 10, 50, 99, 499, 500, 501, 1000, 2249, 3000, 60000}) {
+    for (int increment : {0, 20, 1000, 3000, 10000, 1000000}) {
+      for (int movesToGo : {0, 1, 2, 40}) {
+        const ColourClock clock{movesToGo, increment, 0, timeLeft};
+        for (bool maximum : {false, true}) {
+          const int budget = timeBudget(clock, TIME_MODE_TIMED, maximum);
+          EXPECT_GE(budget, 1);
+          EXPECT_LE(budget, timeLeft > 1 ? timeLeft - 1 : 1) << timeLeft << " " << increment << " " << movesToGo;
+          if (timeLeft >= 500) {
+            EXPECT_LE(budget, timeLeft - 250) << timeLeft << " " << increment << " " << movesToGo;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
