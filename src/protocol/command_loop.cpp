@@ -54,6 +54,7 @@ void applyHashSize() {
 // tablebase changes keep their order: a new path resets the cache size.
 bool hashChangePending = false;
 bool threadChangePending = false;
+bool clearHashPending = false;
 std::vector<OptionChange> tablebaseChangesPending;
 
 void applyTablebaseChange(OptionChange change) {
@@ -62,12 +63,13 @@ void applyTablebaseChange(OptionChange change) {
 }
 
 void applyPendingOptions() {
-  if (!hashChangePending && !threadChangePending && tablebaseChangesPending.empty()) return;
+  if (!hashChangePending && !threadChangePending && !clearHashPending && tablebaseChangesPending.empty()) return;
   waitForSearchThreads();
   if (hashChangePending) applyHashSize();
+  if (clearHashPending) clearSearchTables();
   if (threadChangePending) setThreadCount(frontEnd.options.threadCount);
   for (OptionChange change : tablebaseChangesPending) applyTablebaseChange(change);
-  hashChangePending = threadChangePending = false;
+  hashChangePending = threadChangePending = clearHashPending = false;
   tablebaseChangesPending.clear();
 }
 
@@ -78,6 +80,7 @@ void handleSetOption(std::string_view line) {
   switch (change) {
     case OptionChange::HASH: hashChangePending = true; break;
     case OptionChange::THREADS: threadChangePending = true; break;
+    case OptionChange::CLEAR_HASH: clearHashPending = true; break;
     case OptionChange::NALIMOV_PATH:
     case OptionChange::NALIMOV_CACHE: tablebaseChangesPending.push_back(change); break;
     default: break;
@@ -179,6 +182,14 @@ void addTimeLimit(const ColourClock& clock, int& target, int& maximum) {
   maximum = maximum == 0 ? clockMaximum : std::min(maximum, clockMaximum);
 }
 
+// "Move Overhead": the time the GUI or the network loses per move is not the
+// engine's to spend; what is left stays at least 1 ms.
+int withoutOverhead(int milliseconds) {
+  const int overhead = frontEnd.options.moveOverhead;
+  if (overhead <= 0) return milliseconds;
+  return milliseconds - overhead < 1 ? 1 : milliseconds - overhead;
+}
+
 // Reads the limits of "go" into the clocks, the time mode and the search template.
 // Every limit given applies and the search ends at the first one reached. The
 // clock words count whenever one of them is given, and a "go" without any limit
@@ -217,7 +228,7 @@ void readSearchLimits(std::string_view line, SearchContext& context) {
     for (int colour = WHITE; colour <= BLACK; ++colour) {
       ColourClock& clock = frontEnd.clocks[colour];
       clock.movesPlayed = context.position.moveNumber - 1;
-      clock.timeLeft = keywordNumber(line, colour == WHITE ? "wtime" : "btime", 1000);
+      clock.timeLeft = withoutOverhead(keywordNumber(line, colour == WHITE ? "wtime" : "btime", 1000));
       clock.increment = keywordNumber(line, colour == WHITE ? "winc" : "binc", 0);
       clock.movesToGoLimit = movesToGo > 0 ? movesToGo + clock.movesPlayed : 0;
     }
@@ -225,7 +236,7 @@ void readSearchLimits(std::string_view line, SearchContext& context) {
   }
   if (movetimeGiven) {
     frontEnd.timeMode = TIME_MODE_TIMED;
-    const ColourClock fixedTime = {0, keywordNumber(line, "movetime", 0), 0, -1};
+    const ColourClock fixedTime = {0, withoutOverhead(keywordNumber(line, "movetime", 0)), 0, -1};
     if (!clockGiven) frontEnd.clocks[WHITE] = frontEnd.clocks[BLACK] = fixedTime;
     addTimeLimit(fixedTime, context.targetTime, context.maximumTime);
   }

@@ -25,6 +25,15 @@ const SpinOption MATERIAL_OPTIONS[] = {
     {"value Queen endgame", 975, 900, 1100, &MaterialValues::queenEndgame},
 };
 
+// Options without a value, which act when they are set.
+bool isButton(std::string_view name) { return name == "Clear Hash"; }
+
+std::string_view trimmedText(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 int clamp(int value, int minimum, int maximum) {
   return value < minimum ? minimum : value > maximum ? maximum : value;
 }
@@ -44,6 +53,9 @@ void sendOptionLines() {
   sendProtocolLine("option name value Bishop pair opening type spin default 50 min 0 max 100");
   sendProtocolLine("option name value Bishop pair endgame type spin default 60 min 0 max 100");
   sendProtocolLine("option name Threat limit type spin default 90 min 1 max 1100");
+  // Options beyond the classic eighteen.
+  sendProtocolLine("option name Move Overhead type spin default 0 min 0 max 5000");
+  sendProtocolLine("option name Clear Hash type button");
 }
 
 void parseSetOptionLine(std::string_view line, std::string& name, std::string& value) {
@@ -56,7 +68,11 @@ void parseSetOptionLine(std::string_view line, std::string& name, std::string& v
   std::size_t afterFirstWord = nameAt + 4;
   if (nextToken(line, afterFirstWord).empty()) return;
   const std::size_t valueInRest = findKeyword(line.substr(afterFirstWord), "value");
-  if (valueInRest == std::string_view::npos) return;
+  if (valueInRest == std::string_view::npos) {
+    const std::string_view rest = trimmedText(line.substr(nameAt + 4));
+    if (isButton(rest)) name = std::string(rest);
+    return;
+  }
   const std::size_t valueAt = afterFirstWord + valueInRest;
   name = std::string(line.substr(nameAt + 5, valueAt - 1 - (nameAt + 5)));
   std::size_t cursor = valueAt + 6 > line.size() ? line.size() : valueAt + 6;
@@ -64,10 +80,7 @@ void parseSetOptionLine(std::string_view line, std::string& name, std::string& v
   // A directory list may hold blanks: the string option takes the rest of the line.
   if (name == "NalimovPath") {
     std::size_t start = valueAt + 6 > line.size() ? line.size() : valueAt + 6;
-    std::string_view rest = line.substr(start);
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-    value = std::string(rest);
+    value = std::string(trimmedText(line.substr(start)));
   }
 }
 
@@ -108,5 +121,10 @@ OptionChange setOption(std::string_view name, std::string_view value, OptionValu
     searchParameters.threatLimit = clamp(number, 1, 1100);
     return OptionChange::NONE;
   }
+  if (name == "Move Overhead") {
+    values.moveOverhead = clamp(number, 0, 5000);
+    return OptionChange::NONE;
+  }
+  if (name == "Clear Hash") return OptionChange::CLEAR_HASH;
   return OptionChange::UNKNOWN;
 }

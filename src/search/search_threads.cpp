@@ -158,6 +158,11 @@ int threadCount() { return activeThreadCount; }
 
 void setThreadCount(int count) { activeThreadCount = count < 1 ? 1 : count > MAX_THREADS ? MAX_THREADS : count; }
 
+void clearSearchTables() {
+  clearTable(sharedTable);
+  for (ThreadSlot& slot : slots) clearEvaluationTables(slot.pawnHashTable.get(), slot.evaluationCache.get());
+}
+
 bool searchThreadsBusy() {
   for (const ThreadSlot& slot : slots) {
     if (slot.context->state != SEARCH_IDLE) return true;

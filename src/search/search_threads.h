@@ -39,5 +39,9 @@ int threadCount();
 // Clamped to 1..4. Must not be called while threads run.
 void setThreadCount(int count);
 
+// Empties the shared transposition table and every slot's pawn hash and
+// evaluation cache. Must not be called while threads run.
+void clearSearchTables();
+
 // Whether any slot still runs a search.
 bool searchThreadsBusy();

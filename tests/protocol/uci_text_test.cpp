@@ -34,6 +34,15 @@ TEST(UciText, SetOptionLinesAndClamping) {
   EXPECT_EQ("", name);
   parseSetOptionLine("setoption name NalimovPath value /my tables;/more", name, value);
   EXPECT_EQ("/my tables;/more", value);
+  // Names that begin with the word "value", and a button without a value.
+  parseSetOptionLine("setoption name value Bishop pair opening value 0", name, value);
+  EXPECT_EQ("value Bishop pair opening", name);
+  EXPECT_EQ("0", value);
+  parseSetOptionLine("setoption name  Clear Hash ", name, value);
+  EXPECT_EQ("Clear Hash", name);
+  EXPECT_EQ("", value);
+  parseSetOptionLine("setoption name Hash", name, value);
+  EXPECT_EQ("", name);
   const std::string longName(5000, 'n');
   parseSetOptionLine("setoption name " + longName + " value 1", name, value);
   EXPECT_EQ(longName, name);

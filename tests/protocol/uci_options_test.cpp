@@ -1,0 +1,67 @@
+// Options beyond the classic set, driven through the real executable.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using std::chrono::steady_clock;
+
+// The node count of the final info line of a search.
+long finalNodes(const std::vector<std::string>& lines) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    const std::size_t at = line->find(" nodes ");
+    if (line->find(" score ") != std::string::npos && at != std::string::npos) return std::stol(line->substr(at + 7));
+  }
+  return -1;
+}
+
+TEST(UciOptions, ClearHashMakesTheNextSearchStartFromEmptyTables) {
+  EngineProcess engine;
+  engine.send("position startpos moves e2e4");
+  engine.send("go depth 8");
+  const long fresh = finalNodes(engine.readUntil("bestmove"));
+  engine.send("go depth 8");
+  const long warm = finalNodes(engine.readUntil("bestmove"));
+  engine.send("setoption name Clear Hash");
+  engine.send("go depth 8");
+  const long cleared = finalNodes(engine.readUntil("bestmove"));
+  EXPECT_LT(warm, fresh);  // the table served the repeated search
+  EXPECT_EQ(fresh, cleared);
+
+  // Sent during a search, it waits for the search's end.
+  engine.send("go infinite");
+  engine.send("setoption name Clear Hash");
+  engine.send("stop");
+  ASSERT_FALSE(engine.readUntil("bestmove").empty());
+  engine.send("go depth 8");
+  EXPECT_EQ(fresh, finalNodes(engine.readUntil("bestmove")));
+}
+
+TEST(UciOptions, MoveOverheadIsTakenOffTheTimeToSpend) {
+  EngineProcess engine;
+  engine.send("position startpos");
+  const auto answerTime = [&engine](const char* command) {
+    const auto start = steady_clock::now();
+    engine.send(command);
+    const std::vector<std::string> lines = engine.readUntil("bestmove", seconds(10));
+    EXPECT_FALSE(lines.empty()) << command;
+    EXPECT_NE(std::string::npos, lines.empty() ? 0 : lines.back().find("bestmove ")) << command;
+    return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start).count();
+  };
+  EXPECT_GE(answerTime("go movetime 1500"), 1000);
+  engine.send("setoption name Move Overhead value 1300");
+  EXPECT_LT(answerTime("go movetime 1500"), 1000);
+  // More overhead than time: still a move, at once.
+  engine.send("setoption name Move Overhead value 5000");
+  EXPECT_LT(answerTime("go movetime 1500"), 1000);
+  EXPECT_LT(answerTime("go wtime 3000 btime 3000"), 1000);
+}
+
+}  // namespace
