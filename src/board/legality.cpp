@@ -94,9 +94,14 @@ bool isLegalMove(const Position& position, Move move) {
   return legal;
 }
 
+bool hasOneKingPerSide(const Position& position) {
+  return getNumberOfSetSquares(position.piecesOfType[WHITE_KING]) == 1 &&
+         getNumberOfSetSquares(position.piecesOfType[BLACK_KING]) == 1;
+}
+
 bool isSearchablePosition(const Position& position) {
+  if (!hasOneKingPerSide(position)) return false;
   for (int colour = WHITE; colour <= BLACK; ++colour) {
-    if (getNumberOfSetSquares(position.piecesOfType[KING | colour]) != 1) return false;
     if (position.numberOfPieces[colour] > 16 || position.numberOfPawns[colour] > 8) return false;
   }
   for (Piece piece = ROOK; piece <= BLACK_QUEEN; ++piece) {

@@ -17,6 +17,10 @@ bool isPseudoLegalMove(const Position& position, Move move);
 // private copy; the position is never touched.
 bool isLegalMove(const Position& position, Move move);
 
+// Whether moves can be made and tested in the position: exactly one king per
+// side, since every attack test starts from both kings' squares.
+bool hasOneKingPerSide(const Position& position);
+
 // Whether the search can handle the position: exactly one king per side, at most
 // 16 men and 8 pawns per colour, at most 15 pieces of one code, no pawn on the
 // first or last rank, and the side not to move not in check.

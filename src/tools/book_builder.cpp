@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/output.h"
+#include "board/legality.h"
 #include "tools/game.h"
 #include "tools/pgn_index.h"
 
@@ -145,7 +146,10 @@ void addGameToBook(const Game& game) {
   if (std::strcmp(resultText, "1-0") == 0) result = BOOK_WHITE_WON;
   if (std::strcmp(resultText, "1/2-1/2") == 0) result = BOOK_DRAW;
   if (std::strcmp(resultText, "0-1") == 0) result = BOOK_BLACK_WON;
-  if (result == 0 || std::strcmp(game.tags[TAG_SETUP], "1") == 0) {
+  // A position the search cannot handle is never worth a book entry, whatever the
+  // SetUp tag says.
+  const bool unsearchable = game.firstMove != nullptr && !isSearchablePosition(game.firstMove->position);
+  if (result == 0 || std::strcmp(game.tags[TAG_SETUP], "1") == 0 || unsearchable) {
     printDiagnostic("Skipping book game %s-%s.\n", game.tags[TAG_WHITE], game.tags[TAG_BLACK]);
     return;
   }

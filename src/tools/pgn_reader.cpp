@@ -26,9 +26,9 @@ bool endsToken(char c) { return c == '\0' || c == ')' || isWhiteSpace(c); }
 
 struct MoveTextReader {
   const char* cursor;
-  // Whether the set-up position has both kings and so on: only then can moves be
-  // tested for legality.
-  bool searchable;
+  // Whether the set-up position has both kings: only then can moves be tested for
+  // legality. Nothing else about it matters for reading.
+  bool kingsInPlace;
   bool failed;
   UnreadableMove* unreadable;
   // The node whose annotation was extended last, with its length and allocation,
@@ -154,7 +154,9 @@ GameMove* parseLine(MoveTextReader& reader, const Position& position, int lineDe
     } else if (startsMove(c)) {
       const Position& before = scratch->position;
       const Move move = parseSan(cursor, before);
-      if (!reader.searchable || !isLegalMove(before, move)) {
+      // Taking a king is no move: the lines after it would have no king to test.
+      const bool takesKing = kindOf(before.board[moveTo(move)]) == KING;
+      if (!reader.kingsInPlace || takesKing || !isLegalMove(before, move)) {
         reader.failed = true;
         if (reader.unreadable != nullptr) {
           reader.unreadable->text = cursor;
@@ -231,7 +233,7 @@ int parseGame(const char* text, Game& game, UnreadableMove* unreadable) {
 GameMove* parseMoveText(const char* moveText, const Position& position, int& result, UnreadableMove* unreadable) {
   MoveTextReader reader{};
   reader.cursor = moveText;
-  reader.searchable = isSearchablePosition(position);
+  reader.kingsInPlace = hasOneKingPerSide(position);
   reader.unreadable = unreadable;
   GameMove* first = parseLine(reader, position, 0);
   result = reader.failed ? -1 : 0;

@@ -86,7 +86,7 @@ Move parsePieceMove(const char* token, int length, Piece kind, const Position& p
   if (rank >= 0) candidates &= bitboards.rankMask[rank];
   if (candidates == 0) return NO_MOVE;
   // The legality test needs both kings; without them no candidate counts as legal.
-  const bool testable = isSearchablePosition(position);
+  const bool testable = hasOneKingPerSide(position);
   Move move = NO_MOVE;
   while (candidates != 0) {
     move = makeMoveWord(popHighestSquare(candidates), to);
@@ -134,7 +134,8 @@ void moveToSan(SearchContext& context, Move move, char* output, std::size_t size
   const char fromText[3] = {static_cast<char>('a' + fileOf(from)), static_cast<char>('1' + rankOf(from)), '\0'};
   const char toText[3] = {static_cast<char>('a' + fileOf(to)), static_cast<char>('1' + rankOf(to)), '\0'};
 
-  if (!isSearchablePosition(position) || !isLegalMove(position, move)) {
+  // Taking a king is no move, for the writer as for the reader.
+  if (!hasOneKingPerSide(position) || kindOf(position.board[to]) == KING || !isLegalMove(position, move)) {
     std::snprintf(output, size, "(illegal move: %s-%s)", fromText, toText);
     return;
   }

@@ -176,6 +176,8 @@ TEST(PgnReader, AnIllegalMoveIsReportedToTheCaller) {
       {"[Event \"x\"]\n\nO-O", "O-O", makeMoveWord(E1, G1), 0},
       // A set-up position without a black king has no legal moves.
       {"[SetUp \"1\"]\n[FEN \"8/8/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Kd2", "Kd2", makeMoveWord(E1, D2), 0},
+      // Nor is taking a king a move, though the king stands in check.
+      {"[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1\"]\n\n1. Rxe8", "Rxe8", makeMoveWord(E1, E8), 0},
   };
   for (const Case& c : cases) {
     Game game;
@@ -186,6 +188,27 @@ TEST(PgnReader, AnIllegalMoveIsReportedToTheCaller) {
     int moves = 0;
     for (const GameMove* node = game.firstMove; node != nullptr; node = node->next) ++moves;
     EXPECT_EQ(c.movesBefore, moves) << c.text;
+    resetGame(game);
+  }
+}
+
+TEST(PgnReader, PositionsTheSearchRefusesAreReadWhileBothKingsStand) {
+  initializeEngineForTests();
+  struct Case {
+    const char* fen;
+    const char* moveText;
+    Moves mainLine;
+  } cases[] = {
+      // The side not to move is in check.
+      {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1. Kf2 Kd7 2. Rd1+ *", {"Kf2+", "Kd7", "Rd1+"}},
+      // A pawn on its first rank.
+      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "1. a2 Kd7 2. a4 *", {"a2", "Kd7", "a4"}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("[SetUp \"1\"]\n[FEN \"") + c.fen + "\"]\n\n" + c.moveText;
+    Game game;
+    ASSERT_EQ(0, parseGame(text.c_str(), game)) << c.fen;
+    EXPECT_EQ(c.mainLine, lineMoves(game.firstMove)) << c.fen;
     resetGame(game);
   }
 }

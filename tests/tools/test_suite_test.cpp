@@ -81,6 +81,21 @@ TEST(TestSuiteRunner, IncompleteGamesAreSkippedAndEvaluationModeSolvesNothing) {
   EXPECT_NE(std::string::npos, output.find("\nNot solved: \n"));
 }
 
+// Both kings stand, so its moves can be read, but Black is in check with White to move.
+const std::string BLACK_IN_CHECK_WHITE_TO_MOVE = "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1";
+
+TEST(TestSuiteRunner, APositionTheSearchRefusesIsListedAsNotSolvedAndTheRunGoesOn) {
+  const std::string suite =
+      testGame("refused", BLACK_IN_CHECK_WHITE_TO_MOVE, "1. Kf2 *") + testGame("fine", MATE_IN_TWO, "1. Qg6 *");
+  int status = 0;
+  const std::string output = runBatch({"-t", "suite.pgn"}, {{"suite.pgn", suite}}, status);
+  EXPECT_EQ(0, status);
+  EXPECT_NE(std::string::npos, output.find("### Illegal position: " + BLACK_IN_CHECK_WHITE_TO_MOVE + " ###\n"));
+  EXPECT_NE(std::string::npos, output.find("\n2 (2): fine-b\n"));
+  EXPECT_NE(std::string::npos, output.find("': 1/2 solved, "));
+  EXPECT_NE(std::string::npos, output.find("\nNot solved: 1 \n"));
+}
+
 TEST(TestSuiteRunner, UnreadableFilesAndFailingSelfTestsEndWithStatusMinusOne) {
   int status = 0;
   std::string output = runBatch({"-t", "missing.pgn"}, {}, status);
@@ -126,6 +141,25 @@ TEST(TestSuiteRunner, BookIsBuiltOnlyInBatchMode) {
   EXPECT_EQ(0, batch.waitForExit(std::chrono::seconds(60)));
   // Three positions, each alone in its bucket, and one move record for each.
   EXPECT_EQ(10007u * 16, std::filesystem::file_size(batch.directory() / "vorantis_book_positions.bin"));
+  EXPECT_EQ(16u * 3, std::filesystem::file_size(batch.directory() / "vorantis_book_moves.bin"));
+}
+
+TEST(TestSuiteRunner, BookSkipsGamesFromPositionsTheSearchRefuses) {
+  const auto refusedGame = [](const std::string& setUp) {
+    return "[White \"x\"]\n[Black \"y\"]\n[Result \"1-0\"]\n[SetUp \"" + setUp + "\"]\n[FEN \"" +
+           BLACK_IN_CHECK_WHITE_TO_MOVE + "\"]\n\n1. Kf2 Kd7 1-0\n\n";
+  };
+  const std::string games = refusedGame("1") + refusedGame("0") +
+                            "[White \"a\"]\n[Black \"b\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n";
+  EngineProcess batch({"-t", "suite.pgn", "-b", "games.pgn"},
+                      {{"games.pgn", games}, {"suite.pgn", testGame("fine", MATE_IN_TWO, "1. Qg6 *")}});
+  std::string output, line;
+  while (batch.readLine(line, std::chrono::seconds(60))) output += line + "\n";
+  EXPECT_EQ(0, batch.waitForExit(std::chrono::seconds(60)));
+  EXPECT_NE(std::string::npos,
+            output.find("Skipping book game x-y.\nProcessing book game #2.\nSkipping book game x-y.\n"))
+      << output;
+  // The three moves of the last game only.
   EXPECT_EQ(16u * 3, std::filesystem::file_size(batch.directory() / "vorantis_book_moves.bin"));
 }
 
