@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::uint64_t PAWN_HASH_MASK = PAWN_HASH_ENTRIES - 1;
 constexpr int LAZY_MARGIN = 200;
-constexpr int INVASION_WEIGHT[9] = {0, 2, 5, 8, 11, 14, 17, 20, 20};
+// Weight by the number of men in the enemy half; seven and more all weigh 20.
+constexpr int INVASION_WEIGHT[8] = {0, 2, 5, 8, 11, 14, 17, 20};
 
 int kingAndPieces(const Position& position, int colour) {
   return position.numberOfPieces[colour] - position.numberOfPawns[colour];
@@ -169,9 +170,10 @@ inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawn
   // 12. Enemy-half bonus: pieces that have crossed, weighted by how many did.
   int invasionBonus[2];
   for (int colour = WHITE; colour <= BLACK; ++colour) {
-    int invaders = getNumberOfSetSquares(position.piecesOfColour[colour] & evaluationTables.enemyHalf[colour]);
-    if (invaders > 8) invaders = 8;
-    invasionBonus[colour] = (scratch.invasionCount[colour] + invaders) * INVASION_WEIGHT[invaders];
+    const int invaders = getNumberOfSetSquares(position.piecesOfColour[colour] & evaluationTables.enemyHalf[colour]);
+    // Only the weight stops growing; every man counts in the factor.
+    const int weight = INVASION_WEIGHT[invaders < 7 ? invaders : 7];
+    invasionBonus[colour] = (scratch.invasionCount[colour] + invaders) * weight;
   }
   if (trace) {
     for (int colour = WHITE; colour <= BLACK; ++colour) {
