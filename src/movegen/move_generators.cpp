@@ -389,11 +389,8 @@ void generateEvasions(MoveList& list) {
       }
       const Move move = makeMoveWord(from, checkerSquare);
       int value = captureValue(checker, mover);
-      // Taking with a piece worth no more than the checker never loses material.
-      if (positionTables.pieceValue[mover] > positionTables.pieceValue[checker] &&
-          staticExchangeOfMove(position, move) < 0) {
-        value -= LOSING_EVASION_PENALTY;
-      }
+      // Even a capture by a lesser piece can lose: the recapture may promote.
+      if (staticExchangeOfMove(position, move) < 0) value -= LOSING_EVASION_PENALTY;
       addEvasion(list, move, value);
     }
 

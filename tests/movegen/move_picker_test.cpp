@@ -150,6 +150,14 @@ TEST(MovePicker, EvasionListInCheck) {
   EXPECT_EQ((std::vector<std::string>{"e1d1", "f2e4", "e1d2", "e1f1", "a4e4", "c1e3"}), f.pickAll());
 }
 
+TEST(MovePicker, EvasionCaptureLostToAPromotingRecaptureComesLast) {
+  // Bxe1 takes the checking rook with a lesser piece, but dxe1=Q wins more back:
+  // it comes after the king moves and after the block on g1, which the king guards.
+  PickerFixture f("7k/8/8/8/8/8/3p1B2/4r2K w - - 0 1");
+  f.start(STAGE_LIST_EVASIONS);
+  EXPECT_EQ((std::vector<std::string>{"h1h2", "h1g2", "f2g1", "f2e1"}), f.pickAll());
+}
+
 TEST(MovePicker, ExhaustedListStaysExhausted) {
   PickerFixture f("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");  // stalemate: the king has no square
   f.start(STAGE_LIST_EVASIONS);
