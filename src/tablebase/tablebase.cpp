@@ -1,8 +1,10 @@
 #include "tablebase/tablebase.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "base/output.h"
@@ -17,10 +19,20 @@ namespace {
 
 constexpr int DEFAULT_CACHE_MEGABYTES = 4;
 
+std::size_t physicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return SIZE_MAX;
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+}
+
 // The block is reserved address space the kit never touches, so it is mapped
 // rather than taken from the heap: it costs no memory, and an absurd size fails
-// cleanly instead of ending the process.
+// cleanly instead of ending the process. Address space can be had far beyond
+// the memory behind it, so a block larger than the machine's memory is refused
+// here, as the allocation of that memory would be.
 void* allocateBlock(std::size_t size) {
+  if (size > physicalMemoryBytes()) return nullptr;
   void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   return block == MAP_FAILED ? nullptr : block;
 }

@@ -44,8 +44,9 @@ void buildProbeArguments(const Position& position, TablebaseProbeArguments& argu
 int initialiseTablebases(const char* directoryList);
 
 // Replaces the kit's cache by one of megabytes MB. Returns 0, -1 when the block
-// cannot be allocated, -2 when the kit refuses it (0 MB and negative sizes are
-// an empty block, which the kit always refuses).
+// cannot be allocated (nor can one larger than the machine's memory), -2 when
+// the kit refuses it (0 MB and negative sizes are an empty block, which the kit
+// always refuses).
 int setTablebaseCacheSize(int megabytes);
 
 // The score of the position for its side to move, counted from this position

@@ -124,6 +124,14 @@ TEST(UciEndToEnd, TablebaseDirectoriesWithoutTablesAreReportedInTheLog) {
   EXPECT_NE(std::string::npos, log.find("### Could not set tablebase cache size (0 bytes). ###\n"));
 }
 
+TEST(UciEndToEnd, ATablebaseCacheLargerThanTheMachineIsNotAllocated) {
+  EngineProcess engine;
+  engine.send("setoption name NalimovCache value 8000000");
+  engine.send("isready");
+  EXPECT_FALSE(engine.readUntil("readyok").empty());
+  EXPECT_EQ("### Could not allocate tablebase cache (8388608000000 bytes). ###\n", engine.logText());
+}
+
 }  // namespace
 
 namespace {

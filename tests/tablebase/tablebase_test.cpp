@@ -385,6 +385,8 @@ TEST_F(TablebaseTest, CacheSizesTheKitCannotTakeAreReportedAndProbingGoesOn) {
       {INT_MIN, -2, "### Could not set tablebase cache size (0 bytes). ###\n"},
       // Larger than the address space: the block itself cannot be had.
       {INT_MAX, -1, "### Could not allocate tablebase cache (2251799812636672 bytes). ###\n"},
+      // Terabytes: the address space could be reserved, the memory behind it not.
+      {8000000, -1, "### Could not allocate tablebase cache (8388608000000 bytes). ###\n"},
   };
   for (const Case& c : cases) {
     ScopedTempDirectory directory;
@@ -395,17 +397,6 @@ TEST_F(TablebaseTest, CacheSizesTheKitCannotTakeAreReportedAndProbingGoesOn) {
     EXPECT_EQ(readFile("vorantis.log"), c.message);
     EXPECT_EQ(tablebaseCache.block, nullptr);
     EXPECT_TRUE(tablebasesAvailable);
-    EXPECT_EQ(probeTablebase(positionFromFen("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1")), 29987);
-  }
-  {
-    // Terabytes: the address space may be had (it depends on the system's
-    // overcommit policy), the memory behind it not, so the kit refuses it.
-    ScopedTempDirectory directory;
-    const int result = setTablebaseCacheSize(8000000);
-    EXPECT_EQ(readFile("vorantis.log"), result == -1
-                                            ? "### Could not allocate tablebase cache (8388608000000 bytes). ###\n"
-                                            : "### Could not set tablebase cache size (8388608000000 bytes). ###\n");
-    EXPECT_TRUE(result == -1 || result == -2) << result;
     EXPECT_EQ(probeTablebase(positionFromFen("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1")), 29987);
   }
   EXPECT_EQ(setTablebaseCacheSize(2), 0);
