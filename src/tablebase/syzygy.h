@@ -1,0 +1,70 @@
+// Syzygy endgame tablebases, read through Debian's libfathom: the directory list
+// of the "SyzygyPath" option, the win/draw/loss probe of the search, its score,
+// and the root filter that keeps only the moves that hold the tables' result
+// under the fifty-move rule.
+//
+// The library is C with C++ guards, maps the table files itself and keeps one
+// set of tables per process. Debian builds it without locks, so every call into
+// it here is serialised by a spin lock of this module. Its root probe needs the
+// distance-to-zero (".rtbz") files; the search probe reads only the win/draw/loss
+// (".rtbw") files. When tables are replaced, the library writes a stray "munmap:"
+// line to standard error for each table it had opened, though the unmapping
+// worked; standard output stays clean.
+#pragma once
+
+#include "base/relaxed_atomic.h"
+#include "board/types.h"
+#include "movegen/move_list.h"
+
+// Win/draw/loss for the side to move, with the fifty-move rule respected: a win
+// that a fifty-move draw spoils ("cursed") is a draw, and so is a loss that it
+// saves ("blessed").
+inline constexpr int SYZYGY_LOSS = -1;
+inline constexpr int SYZYGY_DRAW = 0;
+inline constexpr int SYZYGY_WIN = 1;
+// probeSyzygyWdl's answer when the tables cannot tell (never a result above).
+inline constexpr int SYZYGY_NO_RESULT = 0x8000;
+
+// A win found at ply 0 scores this; every ply from the root takes one off, so
+// nearer wins score higher. Over the 66 plies of the ply stack a win stays
+// between 28935 and 29000: above any evaluation (even nine queens stay near
+// 12500, and the test-suite runner takes over 20000 as decided) and below the
+// mate scores (MATE_THRESHOLD 29900) and every distance-to-mate table score.
+inline constexpr int SYZYGY_WIN_SCORE = 29000;
+
+// Set by the last initialisation that found at least one table; the search
+// probes only while it is set.
+extern RelaxedAtomic<bool> syzygyAvailable;
+// Men (kings included) of the largest table found; 0 while probing is off.
+extern RelaxedAtomic<int> syzygyLargestMen;
+
+// Loads the tables of the directories in the list, separated by "," or ";" as
+// in "NalimovPath"; blanks around a name are dropped, blanks inside it kept.
+// A name must not contain ":", the library's own separator. An empty (or null)
+// list turns probing off and returns 0. Returns 0 when tables were found, else
+// -1 with "### No Syzygy tablebases found in <list> ###" in the log and probing
+// off. Call it only while no search runs.
+int initialiseSyzygy(const char* pathList);
+
+// SYZYGY_WIN, SYZYGY_DRAW or SYZYGY_LOSS for the side to move, or
+// SYZYGY_NO_RESULT: probing off, more men than the tables hold, a castling right
+// left, a half-move clock other than 0 (the tables assume a fresh count), the
+// side not to move in check, or no table for the material. Allocates nothing.
+int probeSyzygyWdl(const Position& position);
+
+// At the root: when the position is in the tables (distance-to-zero files
+// included), removes from rootMoves the moves that do not keep the tables'
+// result with the position's half-move clock counted: in a won position the
+// moves that win within the fifty-move limit with a ply to spare (if there are
+// none, the ones that reach the next capture or pawn move soonest), in a drawn
+// one every move that loses, in a lost one none. The kept moves keep their
+// order and their ordering values. verdict is set to SYZYGY_WIN, SYZYGY_DRAW or
+// SYZYGY_LOSS. Returns 1 then; 0, with list and verdict untouched, when the
+// tables cannot answer (or the list is empty).
+int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict);
+
+// The search score of a probe's result found ply plies from the root: a win
+// SYZYGY_WIN_SCORE - ply, a loss its negation, a draw 0.
+constexpr int syzygyScore(int wdl, int ply) {
+  return wdl == SYZYGY_WIN ? SYZYGY_WIN_SCORE - ply : wdl == SYZYGY_LOSS ? ply - SYZYGY_WIN_SCORE : 0;
+}

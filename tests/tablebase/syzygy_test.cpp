@@ -1,0 +1,336 @@
+#include "tablebase/syzygy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/output.h"
+#include "board/make_move.h"
+#include "board/move_text.h"
+#include "movegen/move_picker.h"
+#include "search/search_context.h"
+#include "test_support.h"
+
+namespace {
+
+// The complete 3- and 4-men set, win/draw/loss and distance-to-zero files.
+const std::filesystem::path TABLES = VORANTIS_SOURCE_DIR "/../shared/testdata/syzygy";
+
+class SyzygyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
+    initializeEngineForTests();
+    setProtocolMode(true);
+  }
+  void TearDown() override { initialiseSyzygy(""); }
+  static void loadTables() {
+    ASSERT_EQ(initialiseSyzygy(TABLES.c_str()), 0);
+    ASSERT_TRUE(syzygyAvailable);
+  }
+};
+
+int wdlOf(const char* fen) { return probeSyzygyWdl(contextFromFen(fen)->position); }
+
+std::vector<std::string> words(const char* text) {
+  std::istringstream in(text);
+  std::vector<std::string> result;
+  for (std::string word; in >> word;) result.push_back(word);
+  return result;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+struct WdlCase {
+  const char* fen;
+  int expected;
+};
+
+const WdlCase WDL_CASES[] = {
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN},
+    {"4k3/8/8/8/3Q4/8/8/4K3 b - - 0 1", SYZYGY_LOSS},
+    {"4K3/8/8/8/3q4/8/8/4k3 b - - 0 1", SYZYGY_WIN},  // the same with colours exchanged
+    {"4K3/8/8/8/3q4/8/8/4k3 w - - 0 1", SYZYGY_LOSS},
+    {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", SYZYGY_WIN},
+    {"R6k/8/6K1/8/8/8/8/8 b - - 0 1", SYZYGY_LOSS},  // mated
+    {"7k/5K2/6Q1/8/8/8/8/8 b - - 0 1", SYZYGY_DRAW},  // stalemated
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", SYZYGY_DRAW},
+    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", SYZYGY_DRAW},
+    {"4k3/8/8/3b4/8/8/8/R3K3 w - - 0 1", SYZYGY_DRAW},
+    {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", SYZYGY_DRAW},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", SYZYGY_DRAW},
+    // King and pawn: the king in front wins with either side to move, the
+    // opposition draws; mirrored and with colours exchanged the same.
+    {"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", SYZYGY_WIN},
+    {"4k3/8/4K3/4P3/8/8/8/8 b - - 0 1", SYZYGY_LOSS},
+    {"8/4k3/8/4K3/4P3/8/8/8 w - - 0 1", SYZYGY_DRAW},
+    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_LOSS},
+    {"8/8/8/8/4p3/4k3/8/4K3 b - - 0 1", SYZYGY_WIN},
+    {"8/8/8/4p3/4k3/8/4K3/8 b - - 0 1", SYZYGY_DRAW},
+    // A rook's pawn: the defender in the corner holds, a distant one does not.
+    {"k7/8/8/8/8/8/P7/7K w - - 0 1", SYZYGY_DRAW},
+    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN},
+    // bxa3 en passant leaves Black the only pawn and its king near; without the
+    // capture White's king stops the b-pawn while the a-pawn runs.
+    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN},
+    {"8/8/8/8/Pp6/8/8/4K1k1 b - - 0 1", SYZYGY_LOSS},
+};
+
+TEST_F(SyzygyTest, ProbesKnownPositionsForTheSideToMove) {
+  loadTables();
+  EXPECT_EQ(syzygyLargestMen, 4);
+  for (const WdlCase& c : WDL_CASES) EXPECT_EQ(wdlOf(c.fen), c.expected) << c.fen;
+}
+
+TEST_F(SyzygyTest, PositionsTheTablesCannotAnswerHaveNoResult) {
+  loadTables();
+  const char* const fens[] = {
+      "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1",     // a castling right
+      "r3k3/8/8/8/8/8/8/4K3 w q - 0 1",     // one of Black's
+      "4k3/8/8/8/3Q4/8/8/4K3 w - - 1 1",    // the clock already runs
+      "4k3/8/8/8/3R4/8/8/RQ2K3 w - - 0 1",  // five men
+      "8/8/8/8/8/1k6/P7/1K6 w - - 0 1",     // the side not to move is in check
+  };
+  for (const char* fen : fens) EXPECT_EQ(wdlOf(fen), SYZYGY_NO_RESULT) << fen;
+}
+
+TEST_F(SyzygyTest, MaterialWithoutItsTableHasNoResult) {
+  ScopedTempDirectory directory;
+  std::filesystem::create_symlink(TABLES / "KQvK.rtbw", directory.path() / "KQvK.rtbw");
+  ASSERT_EQ(initialiseSyzygy(directory.path().c_str()), 0);
+  EXPECT_EQ(syzygyLargestMen, 3);
+  EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
+  EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+}
+
+TEST_F(SyzygyTest, ADirectoryWithoutTablesIsReportedAndSwitchesProbingOff) {
+  loadTables();
+  ScopedTempDirectory directory;
+  const std::string list = directory.path().string() + ";/nonexistent-syzygy";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(initialiseSyzygy(list.c_str()), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(readFile(LOG_FILE_NAME), "### No Syzygy tablebases found in " + list + " ###\n");
+  EXPECT_FALSE(syzygyAvailable);
+  EXPECT_EQ(syzygyLargestMen, 0);
+  EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+}
+
+TEST_F(SyzygyTest, AnEmptyListTurnsProbingOffSilently) {
+  ScopedTempDirectory directory;
+  for (const char* list : {"", " ", " ; , "}) {
+    loadTables();
+    EXPECT_EQ(initialiseSyzygy(list), 0) << '"' << list << '"';
+    EXPECT_FALSE(syzygyAvailable);
+    EXPECT_EQ(syzygyLargestMen, 0);
+    EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+  }
+  EXPECT_EQ(readFile(LOG_FILE_NAME), "");
+}
+
+TEST_F(SyzygyTest, ListsSplitAtCommasAndSemicolonsAndKeepBlanksInsideNames) {
+  ScopedTempDirectory directory;
+  const std::filesystem::path queens = directory.path() / "queen tables";
+  const std::filesystem::path rooks = directory.path() / "rooks";
+  const std::filesystem::path pawns = directory.path() / "pawns";
+  for (const auto& [folder, table] : {std::pair{queens, "KQvK"}, std::pair{rooks, "KRvK"}, std::pair{pawns, "KPvK"}}) {
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_symlink(TABLES / (std::string(table) + ".rtbw"), folder / (std::string(table) + ".rtbw"));
+  }
+  std::string list = " ";
+  list += queens.string() + " ,\t" + rooks.string() + ";;" + pawns.string() + " ";
+  ASSERT_EQ(initialiseSyzygy(list.c_str()), 0);
+  EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
+  EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 b - - 0 1"), SYZYGY_LOSS);
+  EXPECT_EQ(wdlOf("8/4k3/8/4K3/4P3/8/8/8 w - - 0 1"), SYZYGY_DRAW);
+  EXPECT_EQ(readFile(LOG_FILE_NAME), "");
+}
+
+TEST_F(SyzygyTest, ReloadingReplacesTheTables) {
+  ScopedTempDirectory directory;
+  std::filesystem::create_directory("rooks");
+  std::filesystem::create_symlink(TABLES / "KRvK.rtbw", "rooks/KRvK.rtbw");
+  loadTables();
+  EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
+  ASSERT_EQ(initialiseSyzygy("rooks"), 0);
+  EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+  EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
+  loadTables();
+  EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
+}
+
+TEST_F(SyzygyTest, ConcurrentProbesStayExact) {
+  loadTables();  // fresh: the threads' first probes open the tables
+  std::vector<Position> positions;
+  for (const WdlCase& c : WDL_CASES) positions.push_back(contextFromFen(c.fen)->position);
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        const std::size_t which = (i + 5 * t) % positions.size();
+        if (probeSyzygyWdl(positions[which]) != WDL_CASES[which].expected) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+struct RootCase {
+  const char* fen;
+  int verdict;
+  const char* removed;  // space-separated coordinate moves
+};
+
+const RootCase ROOT_CASES[] = {
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "d4d7 d4d8"},  // the queen hangs
+    {"7k/5K2/8/8/8/8/8/6Q1 w - - 0 1", SYZYGY_WIN, "g1g6 g1b1"},   // stalemates
+    {"4k3/8/8/8/3R4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "d4d7 d4d8"},  // the rook hangs
+    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN, "b4b3 g1g2 g1h2 g1h1"},
+    {"4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_DRAW, "e8d8 e8f8 e8d7 e8f7"},  // only the opposition holds
+    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", SYZYGY_DRAW, ""},
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", SYZYGY_DRAW, ""},
+    // The bishop must not step onto the rook's file, nor the king onto its own
+    // (Rd1 pins the bishop).
+    {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", SYZYGY_DRAW, "d5a8 d5a2 e8d8"},
+    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_LOSS, ""},  // every move loses: all stay
+    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN, ""},
+};
+
+// The root moves in the engine's order with their ordering values.
+std::vector<Move> rootMovesOf(SearchContext& context) {
+  MoveList list;
+  getLegalMoves(context, list);
+  return std::vector<Move>(list.moves, list.moves + list.numberOfMoves);
+}
+
+TEST_F(SyzygyTest, RootKeepsExactlyTheMovesThatHoldTheResultInTheirOrder) {
+  loadTables();
+  for (const RootCase& c : ROOT_CASES) {
+    SCOPED_TRACE(c.fen);
+    auto context = contextFromFen(c.fen);
+    const std::vector<Move> all = rootMovesOf(*context);
+    const std::vector<std::string> removed = words(c.removed);
+    std::vector<Move> expected;
+    for (Move move : all) {
+      if (!contains(removed, formatMove(move))) expected.push_back(move);
+    }
+    ASSERT_EQ(all.size() - expected.size(), removed.size()) << "a removed move is not legal";
+
+    MoveList list;
+    getLegalMoves(*context, list);
+    int verdict = 99;
+    ASSERT_EQ(syzygyRootMoves(context->position, list, verdict), 1);
+    EXPECT_EQ(verdict, c.verdict);
+    EXPECT_EQ(std::vector<Move>(list.moves, list.moves + list.numberOfMoves), expected);
+
+    // With the clock at 0 the root agrees with the search's probe one ply on.
+    for (Move move : all) {
+      makeMove(*context, move);
+      Position after = context->position;
+      unmakeMove(*context);
+      after.halfMoveClock = 0;
+      const bool kept = std::find(expected.begin(), expected.end(), move) != expected.end();
+      if (kept) {
+        EXPECT_EQ(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
+      } else {
+        EXPECT_GT(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
+      }
+    }
+  }
+}
+
+struct ClockCase {
+  const char* fen;
+  int verdict;
+  const char* kept;  // nullptr: every legal move
+};
+
+// Mate with the queen takes 13 plies here (Qa7 or Qg7 first): from a clock of 88
+// the fifty-move rule draws whatever White does, at 86 and 87 only those two
+// moves still win. With a pawn, only its moves reset the clock in time. A mate
+// on the move that completes the fifty moves still counts.
+const ClockCase CLOCK_CASES[] = {
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 86 1", SYZYGY_WIN, "d4g7 d4a7"},
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 87 1", SYZYGY_WIN, "d4g7 d4a7"},
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 88 1", SYZYGY_DRAW, nullptr},
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 99 1", SYZYGY_DRAW, nullptr},
+    {"7k/8/8/8/8/8/P7/K7 w - - 98 1", SYZYGY_WIN, "a2a4 a2a3"},
+    {"7k/8/6K1/8/8/8/8/R7 b - - 98 1", SYZYGY_LOSS, nullptr},  // Kg8 Ra8# comes in time
+    {"7k/8/6K1/8/8/8/8/R7 b - - 99 1", SYZYGY_DRAW, nullptr},  // Kg8 completes the fifty moves
+};
+
+TEST_F(SyzygyTest, RootCountsTheHalfMoveClockAgainstTheFiftyMoveRule) {
+  loadTables();
+  for (const ClockCase& c : CLOCK_CASES) {
+    SCOPED_TRACE(c.fen);
+    auto context = contextFromFen(c.fen);
+    MoveList list;
+    getLegalMoves(*context, list);
+    std::vector<std::string> expected;
+    for (int i = 0; i < list.numberOfMoves; ++i) {
+      const std::string move = formatMove(list.moves[i]);
+      if (c.kept == nullptr || contains(words(c.kept), move)) expected.push_back(move);
+    }
+    int verdict = 99;
+    ASSERT_EQ(syzygyRootMoves(context->position, list, verdict), 1);
+    EXPECT_EQ(verdict, c.verdict);
+    std::vector<std::string> kept;
+    for (int i = 0; i < list.numberOfMoves; ++i) kept.push_back(formatMove(list.moves[i]));
+    EXPECT_EQ(kept, expected);
+  }
+}
+
+TEST_F(SyzygyTest, RootTheTablesCannotAnswerIsLeftAlone) {
+  loadTables();
+  const char* const fens[] = {
+      "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1",
+      "4k3/8/8/8/3R4/8/8/RQ2K3 w - - 0 1",
+      "7k/5K2/6Q1/8/8/8/8/8 b - - 0 1",  // stalemate: no root moves
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    auto context = contextFromFen(fen);
+    const std::vector<Move> all = rootMovesOf(*context);
+    MoveList list;
+    getLegalMoves(*context, list);
+    int verdict = 99;
+    EXPECT_EQ(syzygyRootMoves(context->position, list, verdict), 0);
+    EXPECT_EQ(verdict, 99);
+    EXPECT_EQ(std::vector<Move>(list.moves, list.moves + list.numberOfMoves), all);
+  }
+  ASSERT_EQ(initialiseSyzygy(""), 0);
+  auto context = contextFromFen("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1");
+  MoveList list;
+  getLegalMoves(*context, list);
+  int verdict = 99;
+  EXPECT_EQ(syzygyRootMoves(context->position, list, verdict), 0);
+  EXPECT_EQ(list.numberOfMoves, 32);
+}
+
+TEST(SyzygyScore, WinsLieBetweenEvaluationsAndMatesAndNearerOnesScoreHigher) {
+  struct Case {
+    int wdl, ply, expected;
+  };
+  const Case cases[] = {
+      {SYZYGY_WIN, 0, 29000}, {SYZYGY_WIN, 5, 28995}, {SYZYGY_WIN, 65, 28935},
+      {SYZYGY_LOSS, 0, -29000}, {SYZYGY_LOSS, 4, -28996}, {SYZYGY_DRAW, 7, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(syzygyScore(c.wdl, c.ply), c.expected) << c.wdl << " at ply " << c.ply;
+  for (int ply = 0; ply < MAX_PLY_RECORDS; ++ply) {
+    EXPECT_GT(syzygyScore(SYZYGY_WIN, ply), 20000);
+    EXPECT_LT(syzygyScore(SYZYGY_WIN, ply), MATE_THRESHOLD);
+    EXPECT_GT(syzygyScore(SYZYGY_WIN, ply), syzygyScore(SYZYGY_WIN, ply + 1));
+    EXPECT_EQ(syzygyScore(SYZYGY_LOSS, ply), -syzygyScore(SYZYGY_WIN, ply));
+  }
+}
+
+}  // namespace
