@@ -5,8 +5,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-release test-asan test-tsan perft bench fuzz fuzz-build fuzz-regression clean
+.PHONY: all deps build run install test test-release test-asan test-tsan perft bench fuzz fuzz-build fuzz-regression clean
 
 all: build
 
@@ -21,6 +22,10 @@ build: $(BUILD)/Makefile
 
 run: build
 	@exec $(BUILD)/vorantis
+
+# The engine into PREFIX/bin (default /usr/local/bin).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: test-release test-asan test-tsan fuzz-regression
 
