@@ -5,6 +5,8 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "movegen/history.h"
+#include "movegen/legal_moves.h"
+#include "movegen/move_list.h"
 #include "movegen/move_picker.h"
 #include "search/search_context.h"
 
@@ -57,6 +59,22 @@ std::uint64_t countLeaves(SearchContext& context, int depth) {
   return leaves;
 }
 
+// Leaves depth >= 1 plies below: the legal moves of the last ply are only counted,
+// and no illegal move is ever made.
+std::uint64_t countLegalLeaves(SearchContext& context, int depth) {
+  if (depth == 1) return static_cast<std::uint64_t>(countLegalMoves(context.position));
+  Move moves[MAX_MOVES];
+  const int count = generateLegalMoves(context.position, moves);
+  saveNodeState(context);
+  std::uint64_t leaves = 0;
+  for (int i = 0; i < count; ++i) {
+    makeMoveInSearch(context, moves[i]);
+    leaves += countLegalLeaves(context, depth - 1);
+    unmakeMove(context);
+  }
+  return leaves;
+}
+
 // Depth that keeps every ply inside the context's ply records.
 int boundedDepth(const SearchContext& context, int depth) {
   const int deepest = MAX_PLY_RECORDS - 1 - context.ply;
@@ -66,6 +84,12 @@ int boundedDepth(const SearchContext& context, int depth) {
 }  // namespace
 
 std::uint64_t perft(SearchContext& context, int depth) {
+  depth = boundedDepth(context, depth);
+  if (depth <= 0) return 1;
+  return countLegalLeaves(context, depth);
+}
+
+std::uint64_t countLeavesWithPicker(SearchContext& context, int depth) {
   depth = boundedDepth(context, depth);
   if (depth <= 0) return 1;
   return countLeaves(context, depth);
@@ -84,7 +108,7 @@ void runPerftCommand(SearchContext& context, int depth) {
       const int mover = position.activeColour;
       const bool legal = makeMoveInSearch(context, move) == 0 &&
                          !isSquareAttacked(position, position.kingSquare[mover], 1 - mover, position.allPieces);
-      const std::uint64_t leaves = legal ? (depth <= 1 ? 1 : countLeaves(context, depth - 1)) : 0;
+      const std::uint64_t leaves = legal ? (depth <= 1 ? 1 : countLegalLeaves(context, depth - 1)) : 0;
       unmakeMove(context);
       if (!legal) return;
       sendProtocolLine("%s: %llu", formatMove(move).c_str(), static_cast<unsigned long long>(leaves));

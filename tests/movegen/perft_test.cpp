@@ -61,17 +61,23 @@ constexpr int CI_DEPTH = 4;
 
 class PerftSuite : public ::testing::TestWithParam<int> {};
 
-TEST_P(PerftSuite, CountsMatchTheReferenceToDepthFour) {
-  const SuitePosition& position = suite()[GetParam()];
+// One suite position counted to CI_DEPTH by one of the counters.
+void expectSuiteCounts(int index, std::uint64_t (*countLeavesToDepth)(SearchContext&, int)) {
+  const SuitePosition& position = suite()[index];
   SCOPED_TRACE("line " + std::to_string(position.line) + ": " + position.fen);
   auto context = contextFromFen(position.fen);
   const Position before = context->position;
   for (int depth = 1; depth <= CI_DEPTH && depth <= static_cast<int>(position.leaves.size()); ++depth) {
-    EXPECT_EQ(position.leaves[depth - 1], perft(*context, depth)) << "depth " << depth;
+    EXPECT_EQ(position.leaves[depth - 1], countLeavesToDepth(*context, depth)) << "depth " << depth;
   }
   EXPECT_EQ(0, context->ply);
-  EXPECT_EQ(0, std::memcmp(&before, &context->position, sizeof before)) << "perft must leave the position as it was";
+  EXPECT_EQ(0, std::memcmp(&before, &context->position, sizeof before)) << "counting must leave the position as it was";
 }
+
+TEST_P(PerftSuite, CountsMatchTheReferenceToDepthFour) { expectSuiteCounts(GetParam(), perft); }
+
+// The same counts through the search's own picker: every legal move handed out once.
+TEST_P(PerftSuite, PickerCountsMatchTheReferenceToDepthFour) { expectSuiteCounts(GetParam(), countLeavesWithPicker); }
 
 INSTANTIATE_TEST_SUITE_P(AllPositions, PerftSuite, ::testing::Range(0, static_cast<int>(suite().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
@@ -83,8 +89,8 @@ TEST(PerftSuiteFile, HoldsEveryPositionWithItsCounts) {
   for (const SuitePosition& position : suite()) EXPECT_GE(position.leaves.size(), 6u) << position.fen;
 }
 
-// The full run: depth 5 for every position, depth 6 for those that take under a
-// minute. Minutes of work, spread over a few threads, so only with
+// The full run with the fast counter: depth 5 for every position, depth 6 for those
+// with at most 1.5 billion leaves, spread over a few threads; only with
 // VORANTIS_FULL_PERFT=1 (make perft).
 TEST(PerftSuiteFull, CountsMatchTheReferenceToDepthFiveAndSix) {
   const char* wanted = std::getenv("VORANTIS_FULL_PERFT");

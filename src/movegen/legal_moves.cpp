@@ -1,0 +1,252 @@
+#include "movegen/legal_moves.h"
+
+#include <bit>
+
+#include "board/bitboard.h"
+#include "board/position.h"
+
+namespace {
+
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr Bitboard RANK_1 = 0xFFULL;
+
+constexpr Bitboard rankMask(int rank) { return RANK_1 << (8 * rank); }
+constexpr Bitboard bitOf(Square square) { return Bitboard{1} << square; }
+
+// A shift by a signed step, towards h8 for positive steps.
+template <int STEP>
+constexpr Bitboard shifted(Bitboard bitboard) {
+  if constexpr (STEP > 0) {
+    return bitboard << STEP;
+  } else {
+    return bitboard >> -STEP;
+  }
+}
+
+// Takes the moves down one by one.
+struct MoveWriter {
+  Move* moves;
+  int count = 0;
+
+  void add(Square from, Square to) { moves[count++] = makeMoveWord(from, to); }
+  void pieceMoves(Square from, Bitboard targets) {
+    while (targets != 0) add(from, popHighestSquare(targets));
+  }
+  // Pawn moves of many pawns at once, each target `step` squares beyond its pawn.
+  void pawnMoves(Bitboard targets, int step) {
+    while (targets != 0) {
+      const Square to = popHighestSquare(targets);
+      add(to - step, to);
+    }
+  }
+  void promotionsTo(Square from, Square to) {
+    moves[count++] = makeMoveWord(from, to, QUEEN);
+    moves[count++] = makeMoveWord(from, to, ROOK);
+    moves[count++] = makeMoveWord(from, to, BISHOP);
+    moves[count++] = makeMoveWord(from, to, KNIGHT);
+  }
+  void promotions(Bitboard targets, int step) {
+    while (targets != 0) {
+      const Square to = popHighestSquare(targets);
+      promotionsTo(to - step, to);
+    }
+  }
+  void promotionsFrom(Square from, Bitboard targets) {
+    while (targets != 0) promotionsTo(from, popHighestSquare(targets));
+  }
+};
+
+// Only counts: a set of targets is its number of squares, four per promotion square.
+struct MoveCounter {
+  int count = 0;
+
+  void add(Square, Square) { ++count; }
+  void pieceMoves(Square, Bitboard targets) { count += std::popcount(targets); }
+  void pawnMoves(Bitboard targets, int) { count += std::popcount(targets); }
+  void promotions(Bitboard targets, int) { count += 4 * std::popcount(targets); }
+  void promotionsFrom(Square, Bitboard targets) { count += 4 * std::popcount(targets); }
+};
+
+// Whether colour THEM attacks the square, given the occupancy.
+template <int THEM>
+inline bool attackedBy(const BitboardTables& tables, const Position& position, Square square, Bitboard occupancy) {
+  const Bitboard* pieces = position.piecesOfType;
+  if (tables.pieceAttacks[PAWN | (1 - THEM)][square] & pieces[PAWN | THEM]) return true;
+  if (tables.pieceAttacks[KNIGHT][square] & pieces[KNIGHT | THEM]) return true;
+  if (tables.pieceAttacks[KING][square] & bitOf(position.kingSquare[THEM])) return true;
+  // The magic lookups only for sliders on the square's lines.
+  const Bitboard rooks = pieces[ROOK | THEM] | pieces[QUEEN | THEM];
+  if ((tables.pieceAttacks[ROOK][square] & rooks) != 0 && (rookAttacks(square, occupancy) & rooks) != 0) return true;
+  const Bitboard bishops = pieces[BISHOP | THEM] | pieces[QUEEN | THEM];
+  return (tables.pieceAttacks[BISHOP][square] & bishops) != 0 && (bishopAttacks(square, occupancy) & bishops) != 0;
+}
+
+template <int US, typename Sink>
+void generate(const Position& position, Sink& sink) {
+  constexpr int THEM = 1 - US;
+  constexpr int UP = US == WHITE ? 8 : -8;
+  constexpr int UP_TOWARDS_A = US == WHITE ? 7 : -9;
+  constexpr int UP_TOWARDS_H = US == WHITE ? 9 : -7;
+  constexpr Bitboard DOUBLE_STEP_RANK = rankMask(US == WHITE ? 2 : 5);  // where a double step passes
+  constexpr Bitboard LAST_RANK = rankMask(US == WHITE ? 7 : 0);
+
+  const BitboardTables& tables = bitboards;
+  const Bitboard* pieces = position.piecesOfType;
+  const Bitboard own = position.piecesOfColour[US];
+  const Bitboard enemy = position.piecesOfColour[THEM];
+  const Bitboard occupied = position.allPieces;
+  const Bitboard empty = ~occupied;
+  const Square king = position.kingSquare[US];
+  const Bitboard enemyRooks = pieces[ROOK | THEM] | pieces[QUEEN | THEM];
+  const Bitboard enemyBishops = pieces[BISHOP | THEM] | pieces[QUEEN | THEM];
+
+  // Checkers and pins: an enemy slider on one of the king's lines checks with nothing
+  // between, and pins the one own piece that stands between.
+  Bitboard checkers = (tables.pieceAttacks[PAWN | US][king] & pieces[PAWN | THEM]) |
+                      (tables.pieceAttacks[KNIGHT][king] & pieces[KNIGHT | THEM]);
+  Bitboard pinned = 0;
+  Bitboard snipers = (tables.pieceAttacks[ROOK][king] & enemyRooks) | (tables.pieceAttacks[BISHOP][king] & enemyBishops);
+  while (snipers != 0) {
+    const Square sniper = popHighestSquare(snipers);
+    const Bitboard between = tables.squaresBetween[king][sniper] & occupied;
+    if (between == 0) {
+      checkers |= bitOf(sniper);
+    } else if ((between & (between - 1)) == 0) {
+      pinned |= between & own;
+    }
+  }
+
+  // King moves, tested with the king off the board: a step back along a checking line
+  // stays attacked.
+  const Bitboard withoutKing = occupied ^ bitOf(king);
+  Bitboard kingTargets = tables.pieceAttacks[KING][king] & ~own;
+  while (kingTargets != 0) {
+    const Square to = popHighestSquare(kingTargets);
+    if (!attackedBy<THEM>(tables, position, to, withoutKing)) sink.add(king, to);
+  }
+  if ((checkers & (checkers - 1)) != 0) return;  // in double check only the king moves
+
+  // The squares the other pieces may go to: anything not their own, or in check the
+  // checker and the squares between it and the king.
+  Bitboard targetMask = ~own;
+  if (checkers != 0) {
+    targetMask = checkers | tables.squaresBetween[king][std::countr_zero(checkers)];
+  } else {
+    // Castling: the king may not cross or land on an attacked square. The board as it
+    // stands serves for the test: the only line onto those squares through the king's
+    // own is the back rank from the far side, and a slider there would be giving check.
+    if ((position.castlingRights & castlingRightsOfColour[US]) != 0) {
+      const int backRank = static_cast<int>(US == WHITE ? occupied & 0xFF : occupied >> 56);
+      Bitboard destinations = tables.castlingTargets[US][position.castlingRights][backRank];
+      while (destinations != 0) {
+        const Square to = popHighestSquare(destinations);
+        if (!attackedBy<THEM>(tables, position, (king + to) / 2, occupied) &&
+            !attackedBy<THEM>(tables, position, to, occupied)) {
+          sink.add(king, to);
+        }
+      }
+    }
+    // Pinned pieces move along their pin line only (a pinned knight not at all). In
+    // check they cannot move: their line and the checker's meet only at the king.
+    Bitboard pinnedPieces = pinned;
+    while (pinnedPieces != 0) {
+      const Square from = popHighestSquare(pinnedPieces);
+      const Bitboard line = (tables.squaresBetween[king][from] | tables.squaresBehind[from][king]) & targetMask;
+      switch (kindOf(position.board[from])) {
+        case PAWN: {
+          Bitboard targets = shifted<UP>(bitOf(from)) & empty;
+          targets |= shifted<UP>(targets & DOUBLE_STEP_RANK) & empty;
+          targets |= tables.pieceAttacks[PAWN | US][from] & enemy;
+          targets &= line;
+          if ((targets & LAST_RANK) != 0) {
+            sink.promotionsFrom(from, targets);
+          } else {
+            sink.pieceMoves(from, targets);
+          }
+          break;
+        }
+        case BISHOP: sink.pieceMoves(from, bishopAttacks(from, occupied) & line); break;
+        case ROOK: sink.pieceMoves(from, rookAttacks(from, occupied) & line); break;
+        case QUEEN: sink.pieceMoves(from, queenAttacks(from, occupied) & line); break;
+        default: break;
+      }
+    }
+  }
+
+  // Pieces that are not pinned.
+  const Bitboard free = ~pinned;
+  Bitboard knights = pieces[KNIGHT | US] & free;
+  while (knights != 0) {
+    const Square from = popHighestSquare(knights);
+    sink.pieceMoves(from, tables.pieceAttacks[KNIGHT][from] & targetMask);
+  }
+  Bitboard diagonalMovers = (pieces[BISHOP | US] | pieces[QUEEN | US]) & free;
+  while (diagonalMovers != 0) {
+    const Square from = popHighestSquare(diagonalMovers);
+    sink.pieceMoves(from, bishopAttacks(from, occupied) & targetMask);
+  }
+  Bitboard straightMovers = (pieces[ROOK | US] | pieces[QUEEN | US]) & free;
+  while (straightMovers != 0) {
+    const Square from = popHighestSquare(straightMovers);
+    sink.pieceMoves(from, rookAttacks(from, occupied) & targetMask);
+  }
+
+  // Pawns that are not pinned, all at once.
+  const Bitboard pawns = pieces[PAWN | US] & free;
+  Bitboard single = shifted<UP>(pawns) & empty;
+  const Bitboard twice = shifted<UP>(single & DOUBLE_STEP_RANK) & empty & targetMask;
+  single &= targetMask;
+  const Bitboard towardsA = shifted<UP_TOWARDS_A>(pawns & ~FILE_A) & enemy & targetMask;
+  const Bitboard towardsH = shifted<UP_TOWARDS_H>(pawns & ~FILE_H) & enemy & targetMask;
+  sink.pawnMoves(single & ~LAST_RANK, UP);
+  sink.pawnMoves(twice, 2 * UP);
+  sink.pawnMoves(towardsA & ~LAST_RANK, UP_TOWARDS_A);
+  sink.pawnMoves(towardsH & ~LAST_RANK, UP_TOWARDS_H);
+  if (((single | towardsA | towardsH) & LAST_RANK) != 0) {
+    sink.promotions(single & LAST_RANK, UP);
+    sink.promotions(towardsA & LAST_RANK, UP_TOWARDS_A);
+    sink.promotions(towardsH & LAST_RANK, UP_TOWARDS_H);
+  }
+
+  // En passant, pinned pawn or not, by the full test: with both pawns gone from their
+  // squares, no enemy piece may reach the king (that also settles a check, and the
+  // rank the two pawns leave together).
+  const Square target = position.enPassantSquare;
+  if (target != NO_SQUARE) {
+    const Square victim = target - UP;
+    Bitboard capturers = tables.pieceAttacks[PAWN | THEM][target] & pieces[PAWN | US];
+    while (capturers != 0) {
+      const Square from = popHighestSquare(capturers);
+      const Bitboard after = (occupied ^ bitOf(from) ^ bitOf(victim)) | bitOf(target);
+      const bool exposed = (rookAttacks(king, after) & enemyRooks) != 0 ||
+                           (bishopAttacks(king, after) & enemyBishops) != 0 ||
+                           (tables.pieceAttacks[KNIGHT][king] & pieces[KNIGHT | THEM]) != 0 ||
+                           (tables.pieceAttacks[PAWN | US][king] & pieces[PAWN | THEM] & ~bitOf(victim)) != 0;
+      if (!exposed) sink.add(from, target);
+    }
+  }
+}
+
+template <typename Sink>
+void generateForSideToMove(const Position& position, Sink& sink) {
+  if (position.activeColour == WHITE) {
+    generate<WHITE>(position, sink);
+  } else {
+    generate<BLACK>(position, sink);
+  }
+}
+
+}  // namespace
+
+int generateLegalMoves(const Position& position, Move* moves) {
+  MoveWriter writer{moves};
+  generateForSideToMove(position, writer);
+  return writer.count;
+}
+
+int countLegalMoves(const Position& position) {
+  MoveCounter counter;
+  generateForSideToMove(position, counter);
+  return counter.count;
+}
