@@ -17,6 +17,7 @@
 #include "protocol/uci_text.h"
 #include "search/search_threads.h"
 #include "search/transposition_table.h"
+#include "tablebase/syzygy.h"
 #include "tablebase/tablebase.h"
 #include "tools/bench.h"
 #include "tools/text.h"
@@ -51,7 +52,7 @@ void applyHashSize() {
 }
 
 // Options that replace what a running search uses wait until it has ended. The
-// tablebase changes keep their order: a new path resets the cache size.
+// tablebase changes keep their order: a new Nalimov path resets the cache size.
 bool hashChangePending = false;
 bool threadChangePending = false;
 bool clearHashPending = false;
@@ -60,6 +61,7 @@ std::vector<OptionChange> tablebaseChangesPending;
 void applyTablebaseChange(OptionChange change) {
   if (change == OptionChange::NALIMOV_PATH) initialiseTablebases(frontEnd.options.nalimovPath.c_str());
   if (change == OptionChange::NALIMOV_CACHE) setTablebaseCacheSize(frontEnd.options.nalimovCacheMegabytes);
+  if (change == OptionChange::SYZYGY_PATH) initialiseSyzygy(frontEnd.options.syzygyPath.c_str());
 }
 
 void applyPendingOptions() {
@@ -82,7 +84,8 @@ void handleSetOption(std::string_view line) {
     case OptionChange::THREADS: threadChangePending = true; break;
     case OptionChange::CLEAR_HASH: clearHashPending = true; break;
     case OptionChange::NALIMOV_PATH:
-    case OptionChange::NALIMOV_CACHE: tablebaseChangesPending.push_back(change); break;
+    case OptionChange::NALIMOV_CACHE:
+    case OptionChange::SYZYGY_PATH: tablebaseChangesPending.push_back(change); break;
     default: break;
   }
   if (!frontEnd.searchRunning) applyPendingOptions();

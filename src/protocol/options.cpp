@@ -54,6 +54,8 @@ void sendOptionLines() {
   sendProtocolLine("option name value Bishop pair endgame type spin default 60 min 0 max 100");
   sendProtocolLine("option name Threat limit type spin default 90 min 1 max 1100");
   // Options beyond the classic eighteen.
+  sendProtocolLine("option name SyzygyPath type string default <empty>");
+  sendProtocolLine("option name SyzygyProbeDepth type spin default 1 min 1 max 100");
   sendProtocolLine("option name Move Overhead type spin default 0 min 0 max 5000");
   sendProtocolLine("option name Clear Hash type button");
 }
@@ -78,7 +80,7 @@ void parseSetOptionLine(std::string_view line, std::string& name, std::string& v
   std::size_t cursor = valueAt + 6 > line.size() ? line.size() : valueAt + 6;
   value = nextToken(line, cursor);
   // A directory list may hold blanks: the string option takes the rest of the line.
-  if (name == "NalimovPath") {
+  if (name == "NalimovPath" || name == "SyzygyPath") {
     std::size_t start = valueAt + 6 > line.size() ? line.size() : valueAt + 6;
     value = std::string(trimmedText(line.substr(start)));
   }
@@ -119,6 +121,14 @@ OptionChange setOption(std::string_view name, std::string_view value, OptionValu
   }
   if (name == "Threat limit") {
     searchParameters.threatLimit = clamp(number, 1, 1100);
+    return OptionChange::NONE;
+  }
+  if (name == "SyzygyPath") {
+    values.syzygyPath = std::string(value);
+    return OptionChange::SYZYGY_PATH;
+  }
+  if (name == "SyzygyProbeDepth") {
+    searchParameters.syzygyProbeDepth = clamp(number, 1, 100);
     return OptionChange::NONE;
   }
   if (name == "Move Overhead") {

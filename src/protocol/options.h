@@ -12,6 +12,7 @@ struct OptionValues {
   int nalimovCacheMegabytes = 4;
   int threadCount = 1;
   MaterialValues materialValues;
+  std::string syzygyPath;
   int moveOverhead = 0;  // "Move Overhead", ms
 };
 
@@ -20,12 +21,15 @@ void sendOptionLines();
 
 // Applies one "setoption" line: clamps the value and stores it; the caller acts on
 // the options whose effect is more than a stored value (see OptionChange).
-enum class OptionChange { NONE, HASH, THREADS, NALIMOV_PATH, NALIMOV_CACHE, MATERIAL, CLEAR_HASH, UNKNOWN };
+enum class OptionChange {
+  NONE, HASH, THREADS, NALIMOV_PATH, NALIMOV_CACHE, MATERIAL, SYZYGY_PATH, CLEAR_HASH, UNKNOWN
+};
 OptionChange setOption(std::string_view name, std::string_view value, OptionValues& values);
 
 // Splits a "setoption" line into name and value: the name runs from after "name"
 // to the first word "value" after the name's first word, the value is the next
-// token (the rest of the line for "NalimovPath"). A button ("Clear Hash") has a
+// token (the rest of the line for the directory lists "NalimovPath" and
+// "SyzygyPath"). A button ("Clear Hash") has a
 // name and no value. Otherwise both are empty when "name" or "value" is missing or
 // in the wrong order.
 void parseSetOptionLine(std::string_view line, std::string& name, std::string& value);

@@ -7,6 +7,7 @@
 #include "search/search.h"
 #include "search/search_task.h"
 #include "search/transposition_table.h"
+#include "tablebase/syzygy.h"
 
 namespace {
 
@@ -15,6 +16,19 @@ bool isSolution(Move move, const MoveList& solutions) {
     if (sameMove(move, solutions.moves[i])) return true;
   }
   return false;
+}
+
+// A root in the Syzygy tables keeps only the moves that hold the tables' result,
+// so a won ending is converted within the fifty-move rule and a draw never lost.
+void keepTablebaseRootMoves(SearchContext& context, MoveList& rootList) {
+  context.rootInTablebases = 0;
+  const Position& position = context.position;
+  if (!syzygyAvailable || position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK] > syzygyLargestMen) return;
+  int verdict;
+  if (syzygyRootMoves(position, rootList, verdict) == 0) return;
+  context.rootInTablebases = 1;
+  context.rootTablebaseScore = verdict == SYZYGY_DRAW ? context.drawScore[position.activeColour] : syzygyScore(verdict, 0);
+  context.tablebaseHits += 1;
 }
 
 }  // namespace
@@ -43,6 +57,7 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
   // 4. The root list and the root's undo fields.
   MoveList rootList;
   buildRootList(context, rootList);
+  keepTablebaseRootMoves(context, rootList);
   saveNodeState(context);
   context.numberOfRootMoves = rootList.numberOfMoves;
   context.bestMove = withOrderingValue(NO_MOVE, -MATE_SCORE);
@@ -127,8 +142,9 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
   // A search stopped before any root move had a result still plays a legal move:
   // the first of the root list, reported as its own line.
   if ((context.bestMove & 0xFFFF) == NO_MOVE && rootList.numberOfMoves > 0) {
-    context.bestScore = evaluatePosition(context.position, -MATE_SCORE, MATE_SCORE, context.pawnHashTable,
-                                         context.evaluationCache);
+    context.bestScore = context.rootInTablebases ? context.rootTablebaseScore
+                                                 : evaluatePosition(context.position, -MATE_SCORE, MATE_SCORE,
+                                                                    context.pawnHashTable, context.evaluationCache);
     context.bestMove = withOrderingValue(rootList.moves[0], context.bestScore);
     context.principalVariation.moves[0] = static_cast<std::uint16_t>(rootList.moves[0] & 0xFFFF);
     context.principalVariation.length = 1;

@@ -11,6 +11,7 @@
 #include "search/search_node.h"
 #include "search/search_parameters.h"
 #include "search/transposition_table.h"
+#include "tablebase/syzygy.h"
 #include "tablebase/tablebase.h"
 
 namespace {
@@ -117,14 +118,25 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   if (position.halfMoveClock >= 100) return context.drawScore[side];
   if (isRepetition(context, ply)) return context.drawScore[side];
 
-  // 6. Tablebases, in the reporting thread only.
-  if (ply >= 2 && (depth >= 6 || pvNode) && position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK] <= 5 &&
-      tablebasesAvailable && context.callback != nullptr) {
-    const int result = probeTablebase(position);
-    if (result != TB_NO_RESULT) {
-      context.tablebaseHits += 1;
-      if (result == 0) return context.drawScore[side];
-      return result > 0 ? result - ply : result + ply;
+  // 6. Tablebases, in the reporting thread only: distances to mate first, then
+  // the Syzygy win/draw/loss where those give no answer.
+  if (ply >= 2 && context.callback != nullptr) {
+    const int men = position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK];
+    if ((depth >= 6 || pvNode) && men <= 5 && tablebasesAvailable) {
+      const int result = probeTablebase(position);
+      if (result != TB_NO_RESULT) {
+        context.tablebaseHits += 1;
+        if (result == 0) return context.drawScore[side];
+        return result > 0 ? result - ply : result + ply;
+      }
+    }
+    if (syzygyAvailable && position.halfMoveClock == 0 && position.castlingRights == 0 && men <= syzygyLargestMen &&
+        depth >= searchParameters.syzygyProbeDepth) {
+      const int result = probeSyzygyWdl(position);
+      if (result != SYZYGY_NO_RESULT) {
+        context.tablebaseHits += 1;
+        return result == SYZYGY_DRAW ? context.drawScore[side] : syzygyScore(result, ply);
+      }
     }
   }
 

@@ -103,6 +103,10 @@ struct SearchContext {
   // The root moves "go searchmoves" allows; none listed means all.
   std::int32_t numberOfAllowedRootMoves;
   std::uint16_t allowedRootMoves[256];
+  // A root in the Syzygy tables: the root list holds only the moves that keep
+  // the tables' result, and this is the score reported (unless a mate is found).
+  std::uint8_t rootInTablebases;
+  std::int32_t rootTablebaseScore;
 };
 
 // Milliseconds on the monotonic clock since the process started.

@@ -18,8 +18,8 @@
 
 namespace {
 
-// The complete 3- and 4-men set, win/draw/loss and distance-to-zero files.
-const std::filesystem::path TABLES = VORANTIS_SOURCE_DIR "/../shared/testdata/syzygy";
+// The 3- and 4-men tables the tests use, win/draw/loss and distance-to-zero files.
+const std::filesystem::path TABLES = VORANTIS_TEST_DATA_DIR "/syzygy";
 
 class SyzygyTest : public testing::Test {
  protected:

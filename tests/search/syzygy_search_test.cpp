@@ -1,0 +1,173 @@
+// Searches with Syzygy tables, driven through the real executable: won endings
+// are converted to mate within the fifty-move rule, drawn ones are held, and
+// the score reported is the tables' verdict.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "board/position.h"
+#include "engine_process.h"
+#include "movegen/move_picker.h"
+#include "protocol/uci_text.h"
+#include "tablebase/syzygy.h"
+#include "test_support.h"
+
+namespace {
+
+using std::chrono::seconds;
+
+const std::filesystem::path TABLES = VORANTIS_TEST_DATA_DIR "/syzygy";
+
+std::string tokenAfter(const std::string& line, const std::string& word) {
+  std::size_t cursor = 0;
+  for (std::string token = nextToken(line, cursor); !token.empty(); token = nextToken(line, cursor)) {
+    if (token == word) return nextToken(line, cursor);
+  }
+  return "";
+}
+
+// "cp 0", "mate 3", ... of the last line with a score.
+std::string finalScore(const std::vector<std::string>& lines) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    const std::size_t at = line->find(" score ");
+    if (at == std::string::npos) continue;
+    std::size_t cursor = at + 7;
+    const std::string kind = nextToken(*line, cursor);
+    return kind + " " + nextToken(*line, cursor);
+  }
+  return "";
+}
+
+long finalTablebaseHits(const std::vector<std::string>& lines) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->find(" score ") != std::string::npos) return std::stol(tokenAfter(*line, "tbhits"));
+  }
+  return -1;
+}
+
+// The tables' result for the side to move, probed with a fresh half-move clock.
+int tablesSay(const Position& position) {
+  Position fresh = position;
+  fresh.halfMoveClock = 0;
+  return probeSyzygyWdl(fresh);
+}
+
+class UciSyzygy : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
+    initializeEngineForTests();
+    ASSERT_EQ(0, initialiseSyzygy(TABLES.c_str()));
+    engine.send("setoption name SyzygyPath value " + TABLES.string());
+  }
+  void TearDown() override { initialiseSyzygy(""); }
+
+  // The engine's move in the position, searched by nodes, and the lines of the search.
+  std::string engineMove(const std::string& fen, std::vector<std::string>& lines) {
+    engine.send("position fen " + fen);
+    engine.send("go nodes 20000");
+    lines = engine.readUntil("bestmove", seconds(60));
+    EXPECT_FALSE(lines.empty()) << fen;
+    return lines.empty() ? "" : tokenAfter(lines.back(), "bestmove");
+  }
+
+  // Plays the engine against itself from the position for at most the given
+  // number of plies; the position reached. Every move is legal, every move of a
+  // side not lost keeps the tables' result, and its search reports that result.
+  std::unique_ptr<SearchContext> playOut(const std::string& start, int plies) {
+    auto game = contextFromFen(start);
+    for (int ply = 0; ply < plies; ++ply) {
+      MoveList legal;
+      getLegalMoves(*game, legal);
+      if (legal.numberOfMoves == 0 || game->position.halfMoveClock >= 100) break;
+      const int result = tablesSay(game->position);
+      char fen[128];
+      writeFen(game->position, fen);
+      std::vector<std::string> lines;
+      const std::string move = engineMove(fen, lines);
+      const Move parsed = parseCoordinateMove(move);
+      if (!isLegalMove(game->position, parsed)) {
+        ADD_FAILURE() << move << " is not legal in " << fen;
+        break;
+      }
+      const std::string score = finalScore(lines);
+      if (result == SYZYGY_WIN) {
+        EXPECT_TRUE(score == "cp 29000" || score.rfind("mate ", 0) == 0) << score << " in " << fen;
+      }
+      if (result == SYZYGY_DRAW) {
+        EXPECT_EQ("cp 0", score) << fen;
+      }
+      makeMove(*game, parsed);
+      writeFen(game->position, fen);
+      game = contextFromFen(fen);
+      if (result != SYZYGY_LOSS) {
+        EXPECT_EQ(-result, tablesSay(game->position)) << move << " led to " << fen;
+      }
+    }
+    return game;
+  }
+
+  bool checkmated(SearchContext& context) {
+    MoveList legal;
+    getLegalMoves(context, legal);
+    return legal.numberOfMoves == 0 && sideToMoveInCheck(context.position);
+  }
+
+  EngineProcess engine;
+};
+
+TEST_F(UciSyzygy, WonEndingsAreMatedWithinTheFiftyMoveRule) {
+  for (const char* start : {"8/8/8/3k4/8/8/8/4KQ2 w - - 0 1", "8/8/8/3k4/8/8/8/R3K3 w - - 0 1",
+                            "8/8/8/4k3/8/8/8/KBN5 w - - 0 1"}) {
+    SCOPED_TRACE(start);
+    auto end = playOut(start, 200);
+    EXPECT_TRUE(checkmated(*end)) << "no mate before the fifty-move rule";
+    EXPECT_LT(end->position.halfMoveClock, 100);
+  }
+}
+
+TEST_F(UciSyzygy, DrawnEndingsAreHeldAndScoredAsDraws) {
+  // A bishop alone, the wrong bishop for a rook's pawn, and a pawn ending where
+  // only one king move holds.
+  for (const char* start : {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", "k7/8/8/8/P7/8/8/1KB5 w - - 0 1",
+                            "4k3/8/8/4K3/4P3/8/8/8 b - - 0 1"}) {
+    SCOPED_TRACE(start);
+    ASSERT_EQ(SYZYGY_DRAW, tablesSay(contextFromFen(start)->position));
+    auto end = playOut(start, 16);
+    EXPECT_FALSE(checkmated(*end));
+  }
+  // The only holding move is played and scored as the draw it is; the search
+  // alone puts Black a pawn and a half down.
+  std::vector<std::string> lines;
+  EXPECT_EQ("e8e7", engineMove("4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", lines));
+  EXPECT_EQ("cp 0", finalScore(lines));
+  EXPECT_GT(finalTablebaseHits(lines), 0);
+}
+
+TEST_F(UciSyzygy, AMissingDirectoryIsLoggedAndProbingStaysOff) {
+  engine.send("setoption name SyzygyPath value /nonexistent/syzygy");
+  std::vector<std::string> lines;
+  engineMove("8/8/8/3k4/8/8/8/4KQ2 w - - 0 1", lines);
+  EXPECT_EQ(0, finalTablebaseHits(lines));
+  EXPECT_NE("cp 29000", finalScore(lines));
+  EXPECT_NE(std::string::npos, engine.logText().find("### No Syzygy tablebases found in /nonexistent/syzygy ###\n"));
+
+  // The tables again, and below the probe depth nothing is probed.
+  engine.send("setoption name SyzygyPath value " + TABLES.string());
+  engine.send("setoption name SyzygyProbeDepth value 100");
+  const char* pawnEnding = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";  // pawn moves start fresh counts to probe
+  engineMove(pawnEnding, lines);
+  EXPECT_EQ(1, finalTablebaseHits(lines));  // the root alone
+  engine.send("setoption name SyzygyProbeDepth value 1");
+  engineMove(pawnEnding, lines);
+  EXPECT_GT(finalTablebaseHits(lines), 1);
+}
+
+}  // namespace
