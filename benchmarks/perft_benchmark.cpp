@@ -1,5 +1,6 @@
-// Perft 6 from the starting position (119,060,324 leaves) on one thread: the speed
-// of the move picker together with make and unmake.
+// Perft from the starting position (depth 6: 119,060,324 leaves) on one thread:
+// the legal move generator with make and unmake above the last ply, and, for
+// comparison, the search's move picker with make and unmake at every leaf.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,14 +13,14 @@
 
 namespace {
 
-void perftFromStart(benchmark::State& state, int depth) {
+void perftFromStart(benchmark::State& state, int depth, bool withPicker = false) {
   static const bool initialized = (initializeModules(), true);
   (void)initialized;
   auto context = std::make_unique<SearchContext>();
   setUpFromFen(*context, START_FEN);
   std::uint64_t leaves = 0;
   for (auto _ : state) {
-    leaves = perft(*context, depth);
+    leaves = withPicker ? countLeavesWithPicker(*context, depth) : perft(*context, depth);
     benchmark::DoNotOptimize(leaves);
   }
   state.counters["leaves"] = static_cast<double>(leaves);
@@ -29,8 +30,10 @@ void perftFromStart(benchmark::State& state, int depth) {
 
 void PerftStartDepth6(benchmark::State& state) { perftFromStart(state, 6); }
 void PerftStartDepth5(benchmark::State& state) { perftFromStart(state, 5); }
+void PerftStartDepth5WithPicker(benchmark::State& state) { perftFromStart(state, 5, true); }
 
 }  // namespace
 
 BENCHMARK(PerftStartDepth6)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PerftStartDepth5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PerftStartDepth5WithPicker)->Unit(benchmark::kMillisecond);
