@@ -35,6 +35,22 @@ void writeSlot(HashEntry& entry, std::uint64_t key, std::uint32_t dataLow, std::
   entry.dataHigh.store(dataHigh, RELAXED);
 }
 
+// Writes a slot seen empty or from an earlier search. The last word, which carries
+// the date, is exchanged against the value it was seen with, so that of several
+// threads making the same slot current only the first counts it; only these writes
+// pay for the exchange.
+void writeNewSlot(TranspositionTable& table, HashEntry& entry, std::uint64_t key, std::uint32_t dataLow,
+                  std::uint32_t dataHigh, std::uint32_t seenDataHigh) {
+  entry.lockLow.store(static_cast<std::uint32_t>(key) ^ dataLow, RELAXED);
+  entry.lockHigh.store(static_cast<std::uint32_t>(key >> 32) ^ dataHigh, RELAXED);
+  entry.dataLow.store(dataLow, RELAXED);
+  if (entry.dataHigh.compare_exchange_strong(seenDataHigh, dataHigh, RELAXED)) {
+    countWrite(table);
+  } else {
+    entry.dataHigh.store(dataHigh, RELAXED);  // another thread came first and counted it
+  }
+}
+
 }  // namespace
 
 int allocateTable(TranspositionTable& table, int indexBits) {
@@ -115,7 +131,6 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
     if ((lockLow ^ dataLow) == keyLow && (lockHigh ^ dataHigh) == keyHigh) {
       const bool raiseLowerBound =
           static_cast<std::int16_t>(value) > old.value && bound == BOUND_LOWER && old.bound == BOUND_LOWER;
-      if (old.date != tableDate) countWrite(table);
       int newValue = value, newDepth = depth, newBound = bound;
       const int oldDepthUnsigned = static_cast<int>((dataLow >> 16) & 0xFF);
       if (depth < oldDepthUnsigned && !raiseLowerBound) {
@@ -129,7 +144,13 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
         newMove = old.move;
         newMoveDepth = old.moveDepth;
       }
-      writeSlot(entry, key, packDataLow(newValue, newDepth, newMoveDepth), packDataHigh(newMove, tableDate, newBound));
+      const std::uint32_t newDataLow = packDataLow(newValue, newDepth, newMoveDepth);
+      const std::uint32_t newDataHigh = packDataHigh(newMove, tableDate, newBound);
+      if (old.date != tableDate) {
+        writeNewSlot(table, entry, key, newDataLow, newDataHigh, dataHigh);
+      } else {
+        writeSlot(entry, key, newDataLow, newDataHigh);
+      }
       return;
     }
     const int score = ((tableDate - old.date) & 15) * 256 - static_cast<int>((dataLow >> 16) & 0xFF);
@@ -140,11 +161,19 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
   }
 
   HashEntry& entry = bucket[victim];
+  const std::uint32_t victimDataHigh = entry.dataHigh.load(RELAXED);
   const bool empty = entry.lockLow.load(RELAXED) == 0 && entry.lockHigh.load(RELAXED) == 0;
-  const int victimDate = static_cast<int>((entry.dataHigh.load(RELAXED) >> 16) & 0xFF);
-  if (empty || victimDate != tableDate) countWrite(table);
+  const int victimDate = static_cast<int>((victimDataHigh >> 16) & 0xFF);
   const int moveDepth = move == NO_MOVE ? -128 : depth;
-  writeSlot(entry, key, packDataLow(value, depth, moveDepth), packDataHigh(move, tableDate, bound));
+  const std::uint32_t newDataLow = packDataLow(value, depth, moveDepth);
+  const std::uint32_t newDataHigh = packDataHigh(move, tableDate, bound);
+  // An empty slot counts only with the empty last word: its lock words may have been
+  // read before another thread's write, and the last word after it.
+  if (victimDate != tableDate || (empty && victimDataHigh == EMPTY_DATA_HIGH)) {
+    writeNewSlot(table, entry, key, newDataLow, newDataHigh, victimDataHigh);
+  } else {
+    writeSlot(entry, key, newDataLow, newDataHigh);
+  }
 }
 
 void storePrincipalVariation(SearchContext& context) {
@@ -161,5 +190,8 @@ void storePrincipalVariation(SearchContext& context) {
 
 double tableFillPermille(const TranspositionTable& table) {
   if (table.entryCount == 0) return 0.0;
-  return static_cast<double>(table.writeCount.load(RELAXED)) * 1000.0 / table.entryCount;
+  // The count still runs past the table when the date moves on during a search
+  // (each thread moves it as its search ends, while others still store).
+  const double permille = static_cast<double>(table.writeCount.load(RELAXED)) * 1000.0 / table.entryCount;
+  return permille > 1000.0 ? 1000.0 : permille;
 }

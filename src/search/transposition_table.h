@@ -76,6 +76,7 @@ inline int valueFromTable(int value, int ply) {
   return value;
 }
 
+// The share of the table written in the present search, in permille: 0 to 1000.
 double tableFillPermille(const TranspositionTable& table);
 
 // Field access of an entry's data words.

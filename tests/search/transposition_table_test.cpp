@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "board/position.h"
 #include "test_support.h"
 
@@ -103,6 +107,24 @@ TEST_F(TranspositionTableTest, UpdatesKeepDeeperResultsAndRaiseLowerBounds) {
   EXPECT_EQ(makeMoveWord(A2, A3), data.move);
 }
 
+// While other threads still store, a thread that ends its search moves the date on,
+// and slots of the present search count once more: the figure stops at a full table.
+TEST_F(TranspositionTableTest, FillFigureStopsAtAFullTableWhenTheDateMovesOn) {
+  const std::uint32_t buckets = 1u << table.indexBits;
+  for (std::uint32_t bucket = 0; bucket < buckets; bucket += 2) {
+    storeEntry(table, keyInBucket(bucket, 1), 0, 1, NO_MOVE, BOUND_EXACT);
+  }
+  EXPECT_DOUBLE_EQ(buckets / 2 * 1000.0 / table.entryCount, tableFillPermille(table));
+  for (int date = 0; date < 3; ++date) {
+    newSearchDate(table);
+    for (std::uint32_t bucket = 0; bucket < buckets; ++bucket) {
+      storeEntry(table, keyInBucket(bucket, 2 + date), 0, 1, NO_MOVE, BOUND_EXACT);
+    }
+  }
+  EXPECT_GT(table.writeCount.load(), table.entryCount);
+  EXPECT_EQ(1000.0, tableFillPermille(table));
+}
+
 TEST_F(TranspositionTableTest, MateScoresAreCountedFromTheNode) {
   EXPECT_EQ(29990 + 5, valueToTable(29990, 5));
   EXPECT_EQ(29990, valueFromTable(29995, 5));
@@ -110,6 +132,36 @@ TEST_F(TranspositionTableTest, MateScoresAreCountedFromTheNode) {
   EXPECT_EQ(-29990, valueFromTable(-29995, 5));
   EXPECT_EQ(29899, valueToTable(29899, 5));
   EXPECT_EQ(-29899, valueFromTable(-29899, 5));
+}
+
+// Threads that reach the same fresh slot together count it once: the fill figure of a
+// table that every thread fills with the same keys is that of one thread filling it.
+TEST(TranspositionTableThreads, ThreadsStoringTheSameFreshSlotsCountEachOnce) {
+  initializeEngineForTests();
+  TranspositionTable table;
+  ASSERT_EQ(0, allocateTable(table, 12));
+  const std::uint32_t buckets = 1u << 12;
+  constexpr int THREADS = 4;
+  for (int round = 0; round < 20; ++round) {
+    clearTable(table);
+    std::atomic<int> waiting{THREADS};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+      threads.emplace_back([&] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {
+        }
+        // On a fresh table every key goes to slot 0 of its bucket: one new slot per key.
+        for (std::uint32_t bucket = 0; bucket < buckets; ++bucket) {
+          storeEntry(table, std::uint64_t{bucket + 1} << 32 | bucket, 0, 1, NO_MOVE, BOUND_EXACT);
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_LE(table.writeCount.load(), buckets) << "round " << round;
+    ASSERT_LE(tableFillPermille(table), 1000.0);
+  }
+  delete[] table.entries;
 }
 
 TEST(TranspositionTableSize, ResizeGivesTheLargestPowerOfTwoThatFits) {
