@@ -321,6 +321,7 @@ void handleGo(std::string_view line) {
   }
 
   context.drawScore[WHITE] = context.drawScore[BLACK] = 0;
+  context.multiPv = frontEnd.options.multiPv;
   context.callback = reportingCallback;
   frontEnd.bestMoveReported = false;
   frontEnd.searchRunning = true;

@@ -2,6 +2,7 @@
 
 #include "base/output.h"
 #include "protocol/uci_text.h"
+#include "search/multi_pv.h"
 #include "search/search_parameters.h"
 
 namespace {
@@ -54,6 +55,7 @@ void sendOptionLines() {
   sendProtocolLine("option name value Bishop pair endgame type spin default 60 min 0 max 100");
   sendProtocolLine("option name Threat limit type spin default 90 min 1 max 1100");
   // Options beyond the classic eighteen.
+  sendProtocolLine("option name MultiPV type spin default 1 min 1 max %d", MAX_MULTI_PV);
   sendProtocolLine("option name SyzygyPath type string default <empty>");
   sendProtocolLine("option name SyzygyProbeDepth type spin default 1 min 1 max 100");
   sendProtocolLine("option name Move Overhead type spin default 0 min 0 max 5000");
@@ -121,6 +123,10 @@ OptionChange setOption(std::string_view name, std::string_view value, OptionValu
   }
   if (name == "Threat limit") {
     searchParameters.threatLimit = clamp(number, 1, 1100);
+    return OptionChange::NONE;
+  }
+  if (name == "MultiPV") {
+    values.multiPv = clamp(number, 1, MAX_MULTI_PV);
     return OptionChange::NONE;
   }
   if (name == "SyzygyPath") {

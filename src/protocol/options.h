@@ -12,6 +12,7 @@ struct OptionValues {
   int nalimovCacheMegabytes = 4;
   int threadCount = 1;
   MaterialValues materialValues;
+  int multiPv = 1;
   std::string syzygyPath;
   int moveOverhead = 0;  // "Move Overhead", ms
 };

@@ -14,16 +14,41 @@ namespace {
 
 int elapsedMs(const SearchContext& context) { return context.currentTime - context.startTime; }
 
-// The variation comes last: GUIs read every token after "pv" as a move, and an
-// empty one leaves the token out.
+// One line of a variation. The variation comes last: GUIs read every token after
+// "pv" as a move, and an empty one leaves the token out. With several lines each
+// names its rank ("multipv 2") after the depths; a single line has no such token.
+void sendVariationLine(const SearchContext& context, int elapsed, int depth, int selectiveDepth, int multiPvRank,
+                       int score, const PrincipalVariation& variation) {
+  char moves[256];
+  formatVariation(variation, moves, sizeof moves);
+  char rank[32] = "";
+  if (multiPvRank > 0) std::snprintf(rank, sizeof rank, " multipv %d", multiPvRank);
+  sendProtocolLine("info depth %d seldepth %d%s time %.0f nodes %lld score %s tbhits %lu%s%s", depth, selectiveDepth,
+                   rank, static_cast<double>(elapsed), static_cast<long long>(context.nodes.load()),
+                   formatScore(score).c_str(), static_cast<unsigned long>(context.tablebaseHits),
+                   moves[0] != '\0' ? " pv " : "", moves);
+}
+
+bool severalLines(const SearchContext& context) { return context.multiPv > 1; }
+
+// The line of the best move so far.
 void sendInfoLine(const SearchContext& context, int elapsed) {
-  char variation[256];
-  formatPrincipalVariation(context, variation, sizeof variation);
-  sendProtocolLine("info depth %d seldepth %d time %.0f nodes %lld score %s tbhits %lu%s%s", context.iteration,
-                   context.selectiveDepth, static_cast<double>(elapsed),
-                   static_cast<long long>(context.nodes.load()), formatScore(context.bestScore).c_str(),
-                   static_cast<unsigned long>(context.tablebaseHits), variation[0] != '\0' ? " pv " : "",
-                   variation);
+  sendVariationLine(context, elapsed, context.iteration, context.selectiveDepth, severalLines(context) ? 1 : 0,
+                    context.bestScore, context.principalVariation);
+}
+
+// Every line of the last complete iteration, best first; the best move's line
+// alone before one has completed.
+void sendLines(const SearchContext& context, int elapsed) {
+  const MultiPvLines& found = context.multiPvLines;
+  if (found.count == 0) {
+    sendInfoLine(context, elapsed);
+    return;
+  }
+  for (int i = 0; i < found.count; ++i) {
+    const PrincipalVariationLine& line = found.lines[i];
+    sendVariationLine(context, elapsed, line.depth, line.selectiveDepth, i + 1, line.score, line.variation);
+  }
 }
 
 void sendCurrentMove(const SearchContext& context) {
@@ -62,9 +87,12 @@ std::string formatScore(int score) {
 }
 
 void formatPrincipalVariation(const SearchContext& context, char* output, std::size_t size) {
+  formatVariation(context.principalVariation, output, size);
+}
+
+void formatVariation(const PrincipalVariation& pv, char* output, std::size_t size) {
   std::size_t used = 0;
   output[0] = '\0';
-  const PrincipalVariation& pv = context.principalVariation;
   for (int i = 0; i < pv.length && i < 8 && pv.moves[i] != NO_MOVE; ++i) {
     const int written = std::snprintf(output + used, size - used, i > 0 ? " %s" : "%s", formatMove(pv.moves[i]).c_str());
     if (written < 0 || used + static_cast<std::size_t>(written) >= size) break;
@@ -81,7 +109,11 @@ void sendSearchInfo(SearchContext& context, bool forced) {
 void reportBestMove(const SearchContext& context) {
   // The final line: the search's own finishing time, not the last periodic check.
   const int finished = context.finishTime > context.currentTime ? context.finishTime : context.currentTime;
-  sendInfoLine(context, finished - context.startTime);
+  if (severalLines(context)) {
+    sendLines(context, finished - context.startTime);
+  } else {
+    sendInfoLine(context, finished - context.startTime);
+  }
 
   const Move best = context.bestMove & 0xFFFF;
   if (!isLegalMove(context.rootPosition, best)) {
@@ -113,7 +145,14 @@ void reportingCallback(int kind, SearchContext* context) {
       frontEnd.pondering = false;
       frontEnd.analysing = false;
       break;
-    case REPORT_NEW_BEST_MOVE: sendSearchInfo(*context, true); break;
+    // With several lines, an iteration reports them all when it has found them.
+    case REPORT_NEW_BEST_MOVE:
+      if (!severalLines(*context)) sendSearchInfo(*context, true);
+      break;
+    case REPORT_MULTI_PV_LINES:
+      sendLines(*context, elapsedMs(*context));
+      context->infoCount += 1;
+      break;
     case REPORT_CURRENT_MOVE: sendCurrentMove(*context); break;
     case REPORT_PROGRESS: sendProgress(*context); break;
     default: break;

@@ -19,5 +19,6 @@ std::string formatScore(int score);
 // Up to the first 8 moves of the principal variation, into a buffer (256 bytes
 // hold any), so that reports during a search allocate nothing.
 void formatPrincipalVariation(const SearchContext& context, char* output, std::size_t size);
+void formatVariation(const PrincipalVariation& variation, char* output, std::size_t size);
 // The info line with depth, time, nodes, variation and score.
 void sendSearchInfo(SearchContext& context, bool forced);

@@ -53,6 +53,7 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
   context.previousScore = -MATE_SCORE;
   context.bestMove = NO_MOVE;
   context.principalVariation.length = 0;
+  context.multiPvLines.count = 0;
 
   // 4. The root list and the root's undo fields.
   MoveList rootList;
@@ -75,7 +76,11 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
     // 5.1 One root search.
     context.bestMoveChanged = 0;
     context.iteration = depth;
-    rootSearch(context, rootList);
+    if (context.multiPv > 1) {
+      multiPvRootSearch(context, rootList);
+    } else {
+      rootSearch(context, rootList);
+    }
 
     // 5.2-5.4 Score stability.
     const int elapsed = currentTimeMs() - context.startTime;

@@ -11,6 +11,8 @@ namespace {
 
 inline Move withScore(Move move, int score) { return withOrderingValue(move, score); }
 
+}  // namespace
+
 void newBestRootMove(SearchContext& context, int score, Move& rootMove, const PrincipalVariation& childPv) {
   if (context.state != SEARCH_RUNNING) return;
   rootMove = withScore(rootMove, score);
@@ -25,6 +27,19 @@ void newBestRootMove(SearchContext& context, int score, Move& rootMove, const Pr
   }
   if (context.callback != nullptr) context.callback(REPORT_NEW_BEST_MOVE, &context);
 }
+
+int makeRootMove(SearchContext& context, Move rootMove) {
+  Position& position = context.position;
+  const int side = position.activeColour;
+  context.currentRootMove = rootMove;
+  makeMoveInSearch(context, rootMove);
+  if (context.callback != nullptr) context.callback(REPORT_CURRENT_MOVE, &context);
+  const bool givesCheck = isSquareAttacked(position, position.kingSquare[1 - side], side, position.allPieces);
+  context.plyRecords[0].givesCheck = givesCheck;
+  return givesCheck ? context.iteration + 1 : context.iteration;
+}
+
+namespace {
 
 // Searches one root move in a window around the centre that widens on each failure;
 // -30000 when the move is no better than the limit.
@@ -75,8 +90,6 @@ void buildRootList(SearchContext& context, MoveList& rootList) {
 }
 
 void rootSearch(SearchContext& context, MoveList& rootList) {
-  Position& position = context.position;
-  const int side = position.activeColour;
   context.selectiveDepth = context.iteration;
   const bool full = context.iteration <= 1;
   int best = -MATE_SCORE;
@@ -90,12 +103,7 @@ void rootSearch(SearchContext& context, MoveList& rootList) {
   PrincipalVariation childPv;
   for (int i = 0; i < rootList.numberOfMoves; ++i) {
     Move& rootMove = rootList.moves[i];
-    context.currentRootMove = rootMove;
-    makeMoveInSearch(context, rootMove);
-    if (context.callback != nullptr) context.callback(REPORT_CURRENT_MOVE, &context);
-    const bool givesCheck = isSquareAttacked(position, position.kingSquare[1 - side], side, position.allPieces);
-    context.plyRecords[0].givesCheck = givesCheck;
-    const int depth = givesCheck ? context.iteration + 1 : context.iteration;
+    const int depth = makeRootMove(context, rootMove);
 
     int value;
     if (full) {

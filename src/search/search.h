@@ -21,6 +21,17 @@ bool isAllowedRootMove(const SearchContext& context, Move move);
 // One iteration over the root list.
 void rootSearch(SearchContext& context, MoveList& rootList);
 
+// One iteration that finds the context's multiPv best root moves, each searched
+// with a full window against the moves already chosen (multi_pv.cpp).
+void multiPvRootSearch(SearchContext& context, MoveList& rootList);
+
+// Root search steps both iteration kinds share. makeRootMove makes a root move,
+// reports it as the current one and returns the depth to search it to (one more
+// when it gives check). newBestRootMove records a new best root move with its
+// score and variation and reports it; nothing while a stop is pending.
+int makeRootMove(SearchContext& context, Move rootMove);
+void newBestRootMove(SearchContext& context, int score, Move& rootMove, const PrincipalVariation& childPv);
+
 int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reduced,
                PrincipalVariation& pv);
 

@@ -7,6 +7,8 @@
 
 #include "base/relaxed_atomic.h"
 #include "board/types.h"
+#include "search/multi_pv.h"
+#include "search/principal_variation.h"
 
 struct TranspositionTable;
 struct PawnHashEntry;
@@ -15,7 +17,6 @@ struct SearchContext;
 
 constexpr int MATE_SCORE = 30000;
 constexpr int MATE_THRESHOLD = 29900;
-constexpr int MAX_PLY_RECORDS = 66;
 
 // Context states.
 constexpr std::int32_t SEARCH_RUNNING = 0;
@@ -27,6 +28,7 @@ constexpr int REPORT_SEARCH_FINISHED = 1;
 constexpr int REPORT_NEW_BEST_MOVE = 3;
 constexpr int REPORT_CURRENT_MOVE = 4;
 constexpr int REPORT_PROGRESS = 5;
+constexpr int REPORT_MULTI_PV_LINES = 6;  // an iteration found its lines (MultiPV)
 
 using ReportingCallback = void (*)(int kind, SearchContext* context);
 
@@ -49,11 +51,6 @@ struct PlyRecord {
   std::int32_t openingValue[2];
   std::int32_t endgameValue[2];
   std::uint8_t quietMove;
-};
-
-struct PrincipalVariation {
-  std::uint16_t moves[MAX_PLY_RECORDS];
-  std::int32_t length;
 };
 
 struct SearchContext {
@@ -107,6 +104,10 @@ struct SearchContext {
   // the tables' result, and this is the score reported (unless a mate is found).
   std::uint8_t rootInTablebases;
   std::int32_t rootTablebaseScore;
+  // "MultiPV": how many best root moves each iteration finds (1 or less: one),
+  // and the lines of the last complete iteration.
+  std::int32_t multiPv;
+  MultiPvLines multiPvLines;
 };
 
 // Milliseconds on the monotonic clock since the process started.

@@ -39,6 +39,7 @@ TEST(UciEndToEnd, UciAnswerIsExactlyTheIdAndOptionLines) {
       "option name value Bishop pair opening type spin default 50 min 0 max 100",
       "option name value Bishop pair endgame type spin default 60 min 0 max 100",
       "option name Threat limit type spin default 90 min 1 max 1100",
+      "option name MultiPV type spin default 1 min 1 max 64",
       "option name SyzygyPath type string default <empty>",
       "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
       "option name Move Overhead type spin default 0 min 0 max 5000",

@@ -1,0 +1,126 @@
+#include "search/multi_pv.h"
+
+#include "board/make_move.h"
+#include "movegen/move_picker.h"
+#include "search/search.h"
+#include "search/search_node.h"
+#include "search/transposition_table.h"
+
+namespace {
+
+inline Move withScore(Move move, int score) { return withOrderingValue(move, score); }
+
+// The context's best move, score and variation become those of the line.
+void takeLine(SearchContext& context, const PrincipalVariationLine& line) {
+  context.bestMove = line.move;
+  context.bestScore = line.score;
+  context.principalVariation = line.variation;
+}
+
+// One pass finds the best of the root moves from index first on, each searched
+// with a full window when it is the pass's first, else with a zero window and a
+// full re-search when it beats the best so far. The first pass keeps the best
+// move, score and variation of the context as a single-line iteration does.
+// False when a stop ended the pass; otherwise the line is filled and the pass's
+// best move stands at index first.
+bool searchPass(SearchContext& context, MoveList& rootList, int first, PrincipalVariationLine& line) {
+  const bool mainPass = first == 0;
+  int best = -MATE_SCORE;
+  for (int i = first; i < rootList.numberOfMoves; ++i) rootList.moves[i] = withScore(rootList.moves[i], -(30001 + i));
+  context.rootMoveNumber = first + 1;
+
+  PrincipalVariation childPv;
+  for (int i = first; i < rootList.numberOfMoves; ++i) {
+    Move& rootMove = rootList.moves[i];
+    const int depth = makeRootMove(context, rootMove);
+    int value;
+    if (best == -MATE_SCORE) {
+      value = -mainSearch(context, -MATE_SCORE, MATE_SCORE, 1, depth - 1, true, false, childPv);
+    } else {
+      value = -mainSearch(context, -best - 1, -best, 1, depth - 1, false, false, childPv);
+      if (value > best) {
+        if (mainPass) context.rootUnresolved = 1;
+        value = -mainSearch(context, -best - 1, -best, 1, depth - 1, true, false, childPv);
+        if (value > best) value = -mainSearch(context, -MATE_SCORE, -best, 1, depth - 1, true, false, childPv);
+      }
+    }
+    unmakeMove(context);
+    if (stopPending(context)) return false;
+
+    if (value > best) {
+      best = value;
+      rootMove = withScore(rootMove, value);
+      if (mainPass) newBestRootMove(context, value, rootMove, childPv);
+      line.move = rootMove;
+      line.score = value;
+      extendVariation(line.variation, rootMove, childPv);
+    }
+    context.rootMoveNumber += 1;
+    if (mainPass) context.rootUnresolved = best < context.previousScore - 50;
+  }
+  line.depth = context.iteration;
+  line.selectiveDepth = context.selectiveDepth;
+  sortByValue(rootList.moves + first, rootList.numberOfMoves - first);
+  return true;
+}
+
+// Best first; a later pass can score above an earlier one when the search is
+// unstable, and the root list follows the lines' order.
+void sortLines(MultiPvLines& found, MoveList& rootList) {
+  for (int i = 1; i < found.count; ++i) {
+    const PrincipalVariationLine line = found.lines[i];
+    int j = i;
+    for (; j > 0 && found.lines[j - 1].score < line.score; --j) found.lines[j] = found.lines[j - 1];
+    found.lines[j] = line;
+  }
+  for (int i = 0; i < found.count; ++i) rootList.moves[i] = found.lines[i].move;
+}
+
+// Every line's moves become hash moves for the next iteration.
+void storeLines(SearchContext& context, const MultiPvLines& lines) {
+  for (int i = lines.count - 1; i >= 0; --i) {
+    context.principalVariation = lines.lines[i].variation;
+    storePrincipalVariation(context);
+  }
+}
+
+}  // namespace
+
+void multiPvRootSearch(SearchContext& context, MoveList& rootList) {
+  const int wanted = context.multiPv < MAX_MULTI_PV ? context.multiPv : MAX_MULTI_PV;
+  const int count = wanted < rootList.numberOfMoves ? wanted : rootList.numberOfMoves;
+  context.selectiveDepth = context.iteration;
+  context.rootUnresolved = 0;
+  context.plyRecords[0].quietMove = 0;
+
+  // Kept out of the context until complete: a stopped iteration leaves the lines
+  // of the last complete one.
+  MultiPvLines found;
+  found.count = 0;
+  for (int first = 0; first < count; ++first) {
+    if (!searchPass(context, rootList, first, found.lines[first])) {
+      if (context.multiPvLines.count > 0) takeLine(context, context.multiPvLines.lines[0]);
+      return;
+    }
+    found.count = first + 1;
+  }
+
+  sortLines(found, rootList);
+  // A root in the tables reports their verdict on every line, mates apart.
+  if (context.rootInTablebases) {
+    for (int i = 0; i < found.count; ++i) {
+      const int score = found.lines[i].score;
+      if (score > -MATE_THRESHOLD && score < MATE_THRESHOLD) found.lines[i].score = context.rootTablebaseScore;
+    }
+  }
+  context.multiPvLines = found;
+  takeLine(context, found.lines[0]);
+  if (context.callback != nullptr) {
+    storeLines(context, found);
+    context.callback(REPORT_MULTI_PV_LINES, &context);
+  }
+  if (context.iteration <= 1 &&
+      (rootList.numberOfMoves < 2 || (found.count >= 2 && found.lines[1].score + 150 < found.lines[0].score))) {
+    context.easyMove = 1;
+  }
+}

@@ -1,0 +1,170 @@
+// Several best lines at once ("MultiPV"), driven through the real executable.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/legality.h"
+#include "board/position.h"
+#include "engine_process.h"
+#include "protocol/uci_text.h"
+#include "test_support.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+const char* MIDDLEGAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - - 0 7";
+
+struct Line {
+  int depth = 0, rank = 0, score = 0;
+  std::vector<std::string> variation;
+};
+
+// An "info depth ... multipv ..." line, or rank 0 for any other.
+Line parseLine(const std::string& text) {
+  Line line;
+  std::size_t cursor = 0;
+  std::vector<std::string> tokens;
+  for (std::string token = nextToken(text, cursor); !token.empty(); token = nextToken(text, cursor)) {
+    tokens.push_back(token);
+  }
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i] == "depth" && i == 1) line.depth = std::stoi(tokens[i + 1]);
+    if (tokens[i] == "multipv") line.rank = std::stoi(tokens[i + 1]);
+    if (tokens[i] == "score" && i + 2 < tokens.size()) {
+      // Mates order beyond every centipawn score, nearer ones further out.
+      const int value = std::stoi(tokens[i + 2]);
+      line.score = tokens[i + 1] == "cp" ? value : value > 0 ? 100000 - value : -100000 - value;
+    }
+    if (tokens[i] == "pv") line.variation.assign(tokens.begin() + static_cast<long>(i) + 1, tokens.end());
+  }
+  return line;
+}
+
+// The lines reported last before "bestmove": one per rank, 1..K in order.
+std::vector<Line> finalLines(const std::vector<std::string>& output) {
+  std::vector<Line> lines;
+  for (auto text = output.rbegin(); text != output.rend(); ++text) {
+    const Line line = parseLine(*text);
+    if (line.rank == 0) continue;
+    lines.insert(lines.begin(), line);
+    if (line.rank == 1) break;
+  }
+  return lines;
+}
+
+std::string bestMoveOf(const std::vector<std::string>& output) {
+  if (output.empty()) return "";
+  std::size_t cursor = 0;
+  nextToken(output.back(), cursor);
+  return nextToken(output.back(), cursor);
+}
+
+// K distinct legal root moves, each line complete, best first, the best line's
+// move played.
+void expectSoundLines(const std::vector<std::string>& output, const std::string& fen, std::size_t expected) {
+  ASSERT_FALSE(output.empty());
+  const std::vector<Line> lines = finalLines(output);
+  ASSERT_EQ(expected, lines.size()) << output.back();
+  std::set<std::string> firstMoves;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(static_cast<int>(i) + 1, lines[i].rank);
+    ASSERT_FALSE(lines[i].variation.empty());
+    EXPECT_TRUE(isLegalMove(contextFromFen(fen)->position, parseCoordinateMove(lines[i].variation[0])));
+    firstMoves.insert(lines[i].variation[0]);
+    if (i > 0) {
+      EXPECT_LE(lines[i].score, lines[i - 1].score);
+    }
+  }
+  EXPECT_EQ(lines.size(), firstMoves.size());
+  EXPECT_EQ(lines[0].variation[0], bestMoveOf(output));
+}
+
+TEST(UciMultiPv, OneLineIsReportedExactlyAsWithoutTheOption) {
+  // A fixed-depth search, as the engine reported it before the option existed;
+  // only the times may differ.
+  const std::vector<std::string> expected = {
+      "info depth 1 seldepth 2 time T nodes 1 score cp 31 tbhits 0 pv g1f3",
+      "info depth 2 seldepth 3 time T nodes 53 score cp 13 tbhits 0 pv g1f3 b8c6",
+      "info depth 3 seldepth 4 time T nodes 137 score cp 37 tbhits 0 pv g1f3 b8c6 f1c4",
+      "info depth 3 seldepth 4 time T nodes 195 score cp 37 tbhits 0 pv g1f3 b8c6 f1c4",
+      "info depth 4 seldepth 6 time T nodes 809 score cp 26 tbhits 0 pv g1f3 b8c6 f1c4 g8f6",
+      "info depth 5 seldepth 8 time T nodes 3048 score cp 44 tbhits 0 pv g1f3 b8c6 f1c4 g8f6 b1c3",
+      "info depth 6 seldepth 10 time T nodes 6298 score cp 20 tbhits 0 pv g1f3 b8c6 f1c4 g8f6 b1c3 f8c5",
+      "info depth 6 seldepth 10 time T nodes 7655 score cp 20 tbhits 0 pv g1f3 b8c6 f1c4 g8f6 b1c3 f8c5",
+      "bestmove g1f3 ponder b8c6",
+  };
+  for (const char* option : {"", "setoption name MultiPV value 1"}) {
+    EngineProcess engine;
+    engine.send(option);
+    engine.send("position startpos moves e2e4 e7e5");
+    engine.send("go depth 6 searchmoves g1f3 d2d4");
+    std::vector<std::string> output = engine.readUntil("bestmove");
+    for (std::string& line : output) line = std::regex_replace(line, std::regex(" time [0-9]+"), " time T");
+    EXPECT_EQ(expected, output) << option;
+  }
+}
+
+TEST(UciMultiPv, SeveralLinesAreDistinctLegalAndSortedBestFirst) {
+  EngineProcess engine;
+  engine.send("setoption name MultiPV value 4");
+  engine.send(std::string("position fen ") + MIDDLEGAME);
+  engine.send("go depth 6");
+  std::vector<std::string> output = engine.readUntil("bestmove");
+  expectSoundLines(output, MIDDLEGAME, 4);
+  // Every line of the last iteration carries its depth.
+  for (const Line& line : finalLines(output)) EXPECT_EQ(6, line.depth);
+
+  // Fewer moves than lines asked for: as many lines as moves.
+  engine.send("go depth 5 searchmoves a2a3 h2h3");
+  output = engine.readUntil("bestmove");
+  expectSoundLines(output, MIDDLEGAME, 2);
+  const char* threeMoves = "7k/8/8/8/8/8/8/K7 w - - 0 1";  // Ka2, Kb1 and Kb2
+  engine.send(std::string("position fen ") + threeMoves);
+  engine.send("setoption name MultiPV value 64");
+  engine.send("go nodes 20000");
+  expectSoundLines(engine.readUntil("bestmove"), threeMoves, 3);
+}
+
+TEST(UciMultiPv, AStoppedSearchReportsCompleteLines) {
+  EngineProcess engine;
+  engine.send("setoption name MultiPV value 3");
+  engine.send(std::string("position fen ") + MIDDLEGAME);
+  for (int wait : {5, 300, 900}) {
+    engine.send("go infinite");
+    std::string line;
+    engine.readLine(line, milliseconds(wait));
+    engine.send("stop");
+    const std::vector<std::string> output = engine.readUntil("bestmove", seconds(5));
+    ASSERT_FALSE(output.empty());
+    EXPECT_TRUE(isLegalMove(contextFromFen(MIDDLEGAME)->position, parseCoordinateMove(bestMoveOf(output))));
+    const std::vector<Line> lines = finalLines(output);
+    // Before the first iteration is complete only the best move's line exists.
+    ASSERT_TRUE(lines.size() == 1 || lines.size() == 3) << output.back();
+    expectSoundLines(output, MIDDLEGAME, lines.size());
+  }
+  engine.send("go movetime 300");
+  expectSoundLines(engine.readUntil("bestmove", seconds(5)), MIDDLEGAME, 3);
+}
+
+TEST(UciMultiPvThreads, ThreadZeroReportsTheLines) {
+  EngineProcess engine;
+  engine.send("setoption name Number Of Threads value 3");
+  engine.send("setoption name MultiPV value 3");
+  engine.send(std::string("position fen ") + MIDDLEGAME);
+  engine.send("go depth 7");
+  expectSoundLines(engine.readUntil("bestmove", seconds(20)), MIDDLEGAME, 3);
+  engine.send("go infinite");
+  std::string line;
+  engine.readLine(line, milliseconds(300));
+  engine.send("stop");
+  const std::vector<std::string> output = engine.readUntil("bestmove", seconds(5));
+  expectSoundLines(output, MIDDLEGAME, 3);
+}
+
+}  // namespace
