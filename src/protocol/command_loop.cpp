@@ -231,7 +231,10 @@ void readSearchLimits(std::string_view line, SearchContext& context) {
     for (int colour = WHITE; colour <= BLACK; ++colour) {
       ColourClock& clock = frontEnd.clocks[colour];
       clock.movesPlayed = context.position.moveNumber - 1;
-      clock.timeLeft = withoutOverhead(keywordNumber(line, colour == WHITE ? "wtime" : "btime", 1000));
+      // A GUI may send a negative time for a player already late: nothing is left,
+      // which is not the fixed time per move that a negative clock means inside.
+      const int timeLeft = keywordNumber(line, colour == WHITE ? "wtime" : "btime", 1000);
+      clock.timeLeft = withoutOverhead(timeLeft < 0 ? 0 : timeLeft);
       clock.increment = keywordNumber(line, colour == WHITE ? "winc" : "binc", 0);
       clock.movesToGoLimit = movesToGo > 0 ? movesToGo + clock.movesPlayed : 0;
     }

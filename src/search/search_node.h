@@ -4,8 +4,9 @@
 
 #include "search/search_context.h"
 
-// Reads the clock, enforces the hard time limit and the node limit over all
-// threads, and sends a progress report now and then (every 65536 nodes of a thread).
+// Enforces the node limit over all threads and the hard time limit (every 1024
+// nodes while either is set), and every 65536 nodes of a thread also notes the
+// time for the reports and sends a progress report now and then.
 void periodicCheck(SearchContext& context);
 
 // Whether a stop is pending and the node must return 0, in any iteration: a first
@@ -19,7 +20,9 @@ inline bool stopPending(const SearchContext& context) { return context.state != 
 inline bool enterNode(SearchContext& context) {
   const std::uint64_t nodes = context.nodes + 1;
   context.nodes = nodes;
-  if ((nodes & 0xFFFF) == 0 || (context.nodeLimit != 0 && (nodes & 1023) == 0)) periodicCheck(context);
+  if ((nodes & 0xFFFF) == 0 || ((nodes & 1023) == 0 && (context.nodeLimit != 0 || context.maximumTime != 0))) {
+    periodicCheck(context);
+  }
   if (context.nodeLimit != 0 && nodes >= context.nodeLimit) context.state = SEARCH_STOP;
   if (context.stopWhenMoveFound) context.state = SEARCH_STOP;
   return stopPending(context);

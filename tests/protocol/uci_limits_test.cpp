@@ -143,6 +143,11 @@ TEST_F(UciLimits, SeveralLimitsEndAtTheFirstOneReached) {
   EXPECT_LT(timedSearch("go depth 30 wtime 300 btime 300", lines), 3000);
   EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(lines).best));
 
+  // A GUI's negative clock for a late player leaves nothing to spend, however
+  // large the increment (it allowed 9.5 s when it read as a fixed time per move).
+  EXPECT_LT(timedSearch("go wtime -50 btime -50 winc 10000 binc 10000", lines), 2000);
+  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(lines).best));
+
   // The clock would allow minutes; depth and nodes end the search first.
   timedSearch("go depth 3 wtime 600000 btime 600000", lines);
   EXPECT_EQ(0u, lastScoreLine(lines).find("info depth 3 ")) << lastScoreLine(lines);
