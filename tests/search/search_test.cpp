@@ -211,3 +211,38 @@ TEST(Search, FixedDepthNodeCountsAreReproducible) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same at other depths, over positions of the bench list: endgames to depth 10,
+// middlegames with castling, promotions and mates in the air to depths 6 and 7.
+TEST(Search, NodeCountsOfBenchPositionsAtSeveralDepths) {
+  struct Case {
+    const char* fen;
+    int depth;
+    std::uint64_t nodes;
+    const char* best;
+    int score;
+  } cases[] = {
+      {"4k3/2p5/p2p4/P2P4/1PP3p1/7p/7P/4K3 w - - 0 1", 10, 24986, "e1f2", 242},
+      {"1r4k1/6p1/7p/8/8/8/1Pp3PP/2R3K1 b - - 0 40", 10, 113683, "b8b2", 34},
+      {"8/8/1P6/5pr1/8/4R3/7k/2K5 w - - 0 1", 10, 238746, "e3f3", 145},
+      {"6k1/p3q2p/1nr3pB/8/3Q1P2/6P1/PP5P/3R2K1 b - - 0 1", 9, 45411, "c6d6", 0},
+      {"3rr1k1/pp3pp1/1qn2np1/8/3p4/PP1R1P2/2P1NQPP/R1B3K1 b - - 0 1", 7, 54723, "c6e5", 144},
+      {"5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", 7, 29443, "e3g3", 297},
+      {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3KR2 b Qq - 0 1", 6, 51099, "c5c4", -472},
+      {"2kr3r/pp1q1ppp/5n2/1Nb5/2Pp1B2/7Q/P4PPP/1R3RK1 w - - 0 1", 6, 33430, "h3f3", 31},
+      {"r1b2rk1/pp1p1pp1/1b1p2B1/n1qQ2p1/8/5N2/P3RPPP/4R1K1 w - - 0 1", 7, 11848, "d5f7", 29993},
+  };
+  SearchFixture fixture;
+  for (const Case& c : cases) {
+    SearchContext& context = fixture.setUp(c.fen);
+    context.depthLimit = c.depth;
+    const Move best = iterativeDeepening(context, nullptr);
+    EXPECT_EQ(c.nodes, context.nodes.load()) << c.fen;
+    EXPECT_EQ(c.best, moveText(best)) << c.fen;
+    EXPECT_EQ(c.score, orderingValue(best)) << c.fen;
+  }
+}
+
+}  // namespace
