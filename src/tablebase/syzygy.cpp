@@ -9,6 +9,7 @@
 #include "base/output.h"
 #include "board/bitboard.h"
 #include "board/legality.h"
+#include "tablebase/directory_list.h"
 
 RelaxedAtomic<bool> syzygyAvailable{false};
 RelaxedAtomic<int> syzygyLargestMen{0};
@@ -51,23 +52,10 @@ void unlockLibrary() { libraryLock.clear(std::memory_order_release); }
 // empty names dropped, joined by the library's separator.
 std::string libraryPath(const char* list) {
   std::string path;
-  std::string name;
-  const auto finish = [&] {
-    const std::size_t first = name.find_first_not_of(" \t");
-    if (first != std::string::npos) {
-      if (!path.empty()) path += LIBRARY_SEPARATOR;
-      path += name.substr(first, name.find_last_not_of(" \t") - first + 1);
-    }
-    name.clear();
-  };
-  for (const char* c = list; *c != '\0'; ++c) {
-    if (*c == ',' || *c == ';') {
-      finish();
-    } else {
-      name += *c;
-    }
+  for (const std::string& name : splitDirectoryList(list)) {
+    if (!path.empty()) path += LIBRARY_SEPARATOR;
+    path += name;
   }
-  finish();
   return path;
 }
 

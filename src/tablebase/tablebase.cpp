@@ -1,7 +1,6 @@
 #include "tablebase/tablebase.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -18,13 +17,6 @@ std::atomic<int> tablebaseLock{0};
 namespace {
 
 constexpr int DEFAULT_CACHE_MEGABYTES = 4;
-
-std::size_t physicalMemoryBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return SIZE_MAX;
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
-}
 
 // The block is reserved address space the kit never touches, so it is mapped
 // rather than taken from the heap: it costs no memory, and an absurd size fails

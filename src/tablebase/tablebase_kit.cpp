@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tablebase/directory_list.h"
+
 namespace {
 
 // Gaviota reads tables of up to five men.
@@ -108,27 +110,6 @@ struct FoundFile {
   int scheme;
 };
 
-std::vector<std::string> splitDirectoryList(const char* list) {
-  std::vector<std::string> directories;
-  std::string current;
-  const auto finish = [&] {
-    const std::size_t first = current.find_first_not_of(" \t");
-    if (first != std::string::npos) {
-      const std::size_t last = current.find_last_not_of(" \t");
-      directories.push_back(current.substr(first, last - first + 1));
-    }
-    current.clear();
-  };
-  for (const char* c = list; *c != '\0'; ++c) {
-    if (*c == ',' || *c == ';') {
-      finish();
-    } else {
-      current += *c;
-    }
-  }
-  finish();
-  return directories;
-}
 
 void scanDirectory(const std::string& directory, std::size_t place, std::vector<FoundFile>& found) {
   std::error_code error;
@@ -162,13 +143,6 @@ int chooseScheme(const std::vector<FoundFile>& found) {
   return best;
 }
 
-std::size_t physicalMemoryBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return SIZE_MAX;
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
-}
-
 const RegisteredTable* tableOf(int table) {
   if (table < 1 || static_cast<std::size_t>(table) > kit.tables.size()) return nullptr;
   return &kit.tables[static_cast<std::size_t>(table) - 1];
@@ -184,6 +158,13 @@ int findKey(std::uint32_t key) {
 }
 
 }  // namespace
+
+std::size_t physicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return SIZE_MAX;
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+}
 
 int kitInitialise(const char* directoryList) {
   kitCloseFiles();

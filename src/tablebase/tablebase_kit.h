@@ -42,6 +42,10 @@ int kitInitialise(const char* directoryList);
 // engine set aside for it and is never read or written.
 int kitSetCache(void* block, std::size_t size);
 
+// The machine's memory in bytes (SIZE_MAX when the system does not tell): no
+// cache may be larger.
+std::size_t physicalMemoryBytes();
+
 // Closes all table files and forgets the registration.
 void kitCloseFiles();
 
