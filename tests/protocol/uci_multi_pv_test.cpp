@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,7 +104,13 @@ TEST(UciMultiPv, OneLineIsReportedExactlyAsWithoutTheOption) {
     engine.send("position startpos moves e2e4 e7e5");
     engine.send("go depth 6 searchmoves g1f3 d2d4");
     std::vector<std::string> output = engine.readUntil("bestmove");
-    for (std::string& line : output) line = std::regex_replace(line, std::regex(" time [0-9]+"), " time T");
+    for (std::string& line : output) {
+      const std::size_t at = line.find(" time ");
+      if (at == std::string::npos) continue;
+      std::size_t end = at + 6;
+      while (end < line.size() && line[end] != ' ') ++end;
+      line = line.substr(0, at + 6) + "T" + line.substr(end);
+    }
     EXPECT_EQ(expected, output) << option;
   }
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +37,40 @@ std::string lastScoreLine(const std::vector<std::string>& lines) {
   return "";
 }
 
+bool isNumber(const std::string& token) {
+  const std::size_t start = !token.empty() && token[0] == '-' ? 1 : 0;
+  return token.size() > start && token.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+bool isCoordinateMove(const std::string& token) {
+  return (token.size() == 4 || (token.size() == 5 && std::string("qrbn").find(token[4]) != std::string::npos)) &&
+         token[0] >= 'a' && token[0] <= 'h' && token[1] >= '1' && token[1] <= '8' && token[2] >= 'a' &&
+         token[2] <= 'h' && token[3] >= '1' && token[3] <= '8';
+}
+
+// "info depth D seldepth S time T nodes N score cp|mate X tbhits H pv" and one to
+// eight moves.
+bool isCompleteInfoLine(const std::string& line) {
+  std::vector<std::string> tokens;
+  std::size_t cursor = 0;
+  for (std::string token = nextToken(line, cursor); !token.empty(); token = nextToken(line, cursor)) {
+    tokens.push_back(token);
+  }
+  const char* fields[] = {"info", "depth", "", "seldepth", "", "time", "", "nodes", "", "score", "*", "", "tbhits", "", "pv"};
+  const std::size_t count = sizeof fields / sizeof fields[0];
+  if (tokens.size() < count + 1 || tokens.size() > count + 8) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string field = fields[i];
+    if (field.empty() ? !isNumber(tokens[i]) : field == "*" ? tokens[i] != "cp" && tokens[i] != "mate" : tokens[i] != field) {
+      return false;
+    }
+  }
+  for (std::size_t i = count; i < tokens.size(); ++i) {
+    if (!isCoordinateMove(tokens[i])) return false;
+  }
+  return true;
+}
+
 const char* MIDDLEGAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - - 0 7";
 
 class UciPlay : public testing::Test {
@@ -70,11 +103,8 @@ TEST_F(UciPlay, FixedTimePerMove) {
   EXPECT_GE(elapsed, 100);
   EXPECT_LT(elapsed, 1500);
   // Every field before the variation, which GUIs read up to the end of the line.
-  const std::regex infoLine(
-      "info depth [0-9]+ seldepth [0-9]+ time [0-9]+ nodes [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) tbhits [0-9]+ "
-      "pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?){0,7}");
   const std::string final = lastScoreLine(lines);
-  EXPECT_TRUE(std::regex_match(final, infoLine)) << final;
+  EXPECT_TRUE(isCompleteInfoLine(final)) << final;
 }
 
 TEST_F(UciPlay, ClockWithAndWithoutMovesToGo) {
