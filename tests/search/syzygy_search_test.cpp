@@ -170,4 +170,25 @@ TEST_F(UciSyzygy, AMissingDirectoryIsLoggedAndProbingStaysOff) {
   EXPECT_GT(finalTablebaseHits(lines), 1);
 }
 
+// Every thread filters the root through the tables, one library call at a time;
+// thread 0 probes in the search.
+TEST(UciSyzygyThreads, SeveralThreadsSearchTheFilteredRoot) {
+  if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
+  EngineProcess engine;
+  engine.send("setoption name Number Of Threads value 4");
+  engine.send("setoption name SyzygyPath value " + TABLES.string());
+  engine.send("position fen 4k3/8/8/4K3/4P3/8/8/8 b - - 0 1");
+  engine.send("go depth 10");
+  std::vector<std::string> lines = engine.readUntil("bestmove", seconds(30));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ("bestmove e8e7", lines.back().substr(0, 13));
+  EXPECT_EQ("cp 0", finalScore(lines));
+  engine.send("position fen 8/8/8/4k3/8/8/8/KBN5 w - - 0 1");
+  engine.send("go movetime 300");
+  lines = engine.readUntil("bestmove", seconds(30));
+  ASSERT_FALSE(lines.empty());
+  const std::string score = finalScore(lines);
+  EXPECT_TRUE(score == "cp 29000" || score.rfind("mate ", 0) == 0) << score;
+}
+
 }  // namespace
