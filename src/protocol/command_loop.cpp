@@ -262,6 +262,8 @@ void answerWithoutSearch(const SearchContext& prepared) {
   context.startTime = context.currentTime = context.finishTime = 0;
   context.tablebaseHits = 0;
   if (frontEnd.pondering || frontEnd.analysing) {
+    // As after a search that ended by itself: the move is owed.
+    frontEnd.pondering = frontEnd.analysing = false;
     frontEnd.bestMoveReported = false;
   } else {
     reportBestMove(context);

@@ -194,6 +194,12 @@ TEST_F(UciLimits, AnalysisAndPonderingAnswerOnlyWhenTold) {
     EXPECT_EQ("bestmove 0000", lines.back()) << fen;
     EXPECT_NE(std::string::npos, lines[lines.size() - 2].find("info depth")) << fen;
   }
+  engine.send("go ponder wtime 1000 btime 1000");  // still the refused position
+  expectNoBestMoveFor(milliseconds(300));
+  engine.send("ponderhit");
+  lines = engine.readUntil("bestmove", seconds(2));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ("bestmove 0000", lines.back());
   engine.send("isready");
   ASSERT_EQ(1u, engine.readUntil("readyok", seconds(2)).size());  // nothing owed any more
 }
