@@ -6,6 +6,17 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+# The engine of `make build` and `make run` is optimised across files (LTO=1) and
+# guided by a profile of its own bench (PGO=1); PGO=0 LTO=0 gives the plain build.
+PGO ?= 1
+LTO ?= 1
+
+ENGINE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVORANTIS_LTO=$(if $(filter 1,$(LTO)),ON,OFF)
+# The instrumented engine that records the profile, and where the profile goes.
+PROFILE_BUILD = $(BUILD)/profile-build
+PROFILE_DIR = $(abspath $(BUILD))/profile
+# The test builds stay plain whatever `make build` left in the cache.
+TEST_FLAGS = -DVORANTIS_LTO=OFF -DVORANTIS_PGO=
 
 .PHONY: all deps build run install test test-release test-asan test-tsan perft bench fuzz fuzz-build fuzz-regression clean
 
@@ -14,11 +25,26 @@ all: build
 deps:
 	@scripts/install-dependencies.sh
 
-$(BUILD)/Makefile: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-
-build: $(BUILD)/Makefile
+ifeq ($(PGO),0)
+build: deps
+	cmake -S . -B $(BUILD) $(ENGINE_FLAGS) -DVORANTIS_PGO= $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target vorantis
+else
+# The profile is taken anew whenever the instrumented engine changed; the bench runs
+# in the profile directory, where its vorantis.log stays too.
+build: deps
+	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVORANTIS_PGO=generate \
+	  -DVORANTIS_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_FLAGS)
+	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target vorantis
+	@if [ ! -f $(PROFILE_DIR)/bench.txt ] || [ $(PROFILE_BUILD)/vorantis -nt $(PROFILE_DIR)/bench.txt ]; then \
+	  echo "Taking the profile from the bench of the instrumented engine"; \
+	  rm -rf $(PROFILE_DIR) && mkdir -p $(PROFILE_DIR) && \
+	  (cd $(PROFILE_DIR) && $(abspath $(PROFILE_BUILD))/vorantis bench > bench.txt.new) && \
+	  mv $(PROFILE_DIR)/bench.txt.new $(PROFILE_DIR)/bench.txt; \
+	fi
+	cmake -S . -B $(BUILD) $(ENGINE_FLAGS) -DVORANTIS_PGO=use -DVORANTIS_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target vorantis
+endif
 
 run: build
 	@exec $(BUILD)/vorantis
@@ -30,7 +56,7 @@ install: build
 test: test-release test-asan test-tsan fuzz-regression
 
 test-release: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(TEST_FLAGS)
 	cmake --build build -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 
@@ -47,7 +73,7 @@ test-tsan: deps
 
 # The full perft suite: depth 5 for every position, depth 6 where it takes under a minute.
 perft: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(TEST_FLAGS)
 	cmake --build build -j $(JOBS) --target vorantis_tests
 	VORANTIS_FULL_PERFT=1 build/tests/vorantis_tests --gtest_filter='PerftSuiteFull.*'
 
