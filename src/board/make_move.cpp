@@ -3,8 +3,11 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "eval/king_safety.h"
+#include "eval/pawn_structure.h"
 #include "eval/piece_square.h"
 #include "search/search_context.h"
+#include "search/transposition_table.h"
 
 namespace {
 
@@ -135,6 +138,25 @@ struct CastlingResult {
   return {zobristKeys[rook][rookFrom] ^ zobristKeys[rook][rookTo], attacked ? 1 : 0};
 }
 
+// Starts loading the table entries the next node reads first: its bucket of the
+// transposition table, and when pawns, a king or castling rights changed, its pawn
+// hash and shelter entries (otherwise they are this node's, already in the cache).
+// Inlined by force, like the prefetches themselves, or GCC drops the call.
+[[gnu::always_inline]] inline void prefetchNextNode(const SearchContext& context, bool pawnsChanged, bool shelterChanged) {
+  const Position& position = context.position;
+  if (context.transpositionTable->entries != nullptr) prefetchEntry(*context.transpositionTable, position.hashKey);
+  if (pawnsChanged && context.pawnHashTable != nullptr) {
+    prefetchPawnHashEntry(context.pawnHashTable, position.pawnHashKey);
+  }
+  if ((pawnsChanged || shelterChanged) && context.evaluationCache != nullptr) {
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+      if (kingSafetyActive(position, colour)) {
+        prefetchEvaluationCacheEntry(context.evaluationCache, evaluationCacheKey(position, colour));
+      }
+    }
+  }
+}
+
 template <bool SAVE_ALL>
 int makeMoveImpl(SearchContext& context, Move move) {
   Position& position = context.position;
@@ -161,11 +183,13 @@ int makeMoveImpl(SearchContext& context, Move move) {
   const Square to = moveTo(move);
   if (from == to) {  // the null move
     position.hashKey = hashKey;
+    if constexpr (!SAVE_ALL) prefetchNextNode(context, false, false);
     return 0;
   }
 
   const Piece piece = position.board[from];
   const Piece captured = position.board[to];
+  const std::uint64_t pawnKeyBefore = position.pawnHashKey;
   record.capturedPiece = captured;
   if constexpr (SAVE_ALL) {
     record.kingSquare = position.kingSquare[mover];
@@ -215,6 +239,9 @@ int makeMoveImpl(SearchContext& context, Move move) {
 
   position.allPieces = position.piecesOfColour[WHITE] | position.piecesOfColour[BLACK];
   position.hashKey = hashKey;
+  if constexpr (!SAVE_ALL) {
+    prefetchNextNode(context, position.pawnHashKey != pawnKeyBefore, kind == KING || position.castlingRights != oldRights);
+  }
   return result;
 }
 

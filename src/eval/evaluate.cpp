@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint64_t PAWN_HASH_MASK = PAWN_HASH_ENTRIES - 1;
 constexpr int LAZY_MARGIN = 200;
 // Weight by the number of men in the enemy half; seven and more all weigh 20.
 constexpr int INVASION_WEIGHT[8] = {0, 2, 5, 8, 11, 14, 17, 20};
@@ -48,7 +47,7 @@ inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawn
   const int sideToMove = position.activeColour;
 
   // 1. Pawn structure, from the pawn hash table when it holds this configuration.
-  PawnHashEntry& entry = pawnHashTable[position.pawnHashKey & PAWN_HASH_MASK];
+  PawnHashEntry& entry = pawnHashEntry(pawnHashTable, position.pawnHashKey);
   if (entry.key != position.pawnHashKey || entry.key == 0) {
     for (int colour = WHITE; colour <= BLACK; ++colour) {
       scratch.openingScore[colour] = 0;

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::uint64_t EVALUATION_CACHE_MASK = EVALUATION_CACHE_ENTRIES - 1;
-
 // The largest king distance from a pawn of the set to the target square (0 when empty).
 int farthestPawnDistance(Bitboard pawns, Square target) {
   int farthest = 0;
@@ -28,12 +26,6 @@ int nearestPawnDistance(Bitboard pawns, Square target) {
 }
 
 }  // namespace
-
-bool kingSafetyActive(const Position& position, int kingColour) {
-  const int opponent = 1 - kingColour;
-  return position.piecesOfType[QUEEN | opponent] != 0 &&
-         position.numberOfPieces[opponent] - position.numberOfPawns[opponent] >= 3;
-}
 
 int shelterValue(const Position& position, int colour, Square kingSquare) {
   const Bitboard ownPawns = position.piecesOfType[PAWN | colour];
@@ -97,11 +89,8 @@ void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, in
   const int queenPenalty = scaleOneMore * queenDistance * 8 / 256;
 
   // Shelter, averaged with the best shelter a castling move could still reach.
-  const std::uint64_t key =
-      kingColour == WHITE
-          ? position.pawnHashKey ^ zobristKeys[0][king] ^ zobristKeys[2][16 | (position.castlingRights & 3)]
-          : position.pawnHashKey ^ zobristKeys[1][king] ^ zobristKeys[2][32 | (position.castlingRights & 12)];
-  EvaluationCacheEntry& entry = evaluationCache[key & EVALUATION_CACHE_MASK];
+  const std::uint64_t key = evaluationCacheKey(position, kingColour);
+  EvaluationCacheEntry& entry = evaluationCacheEntry(evaluationCache, key);
   int shelter;
   if (entry.key == key && key != 0) {
     shelter = entry.shelterValue;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "board/zobrist.h"
 #include "eval/evaluation_scratch.h"
 
 inline constexpr int EVALUATION_CACHE_ENTRIES = 524288;  // indexed by key & 0x7FFFF
@@ -16,9 +17,30 @@ struct EvaluationCacheEntry {
 };
 static_assert(sizeof(EvaluationCacheEntry) == 16);
 
+// The cache key of a king's shelter: the pawns, the king's square and its castling rights.
+inline std::uint64_t evaluationCacheKey(const Position& position, int kingColour) {
+  const Square king = position.kingSquare[kingColour];
+  return kingColour == WHITE
+             ? position.pawnHashKey ^ zobristKeys[0][king] ^ zobristKeys[2][16 | (position.castlingRights & 3)]
+             : position.pawnHashKey ^ zobristKeys[1][king] ^ zobristKeys[2][32 | (position.castlingRights & 12)];
+}
+
+inline EvaluationCacheEntry& evaluationCacheEntry(EvaluationCacheEntry* cache, std::uint64_t key) {
+  return cache[key & (EVALUATION_CACHE_ENTRIES - 1)];
+}
+
+// Starts loading a key's entry into the cache ahead of the evaluation that reads it.
+[[gnu::always_inline]] inline void prefetchEvaluationCacheEntry(const EvaluationCacheEntry* cache, std::uint64_t key) {
+  __builtin_prefetch(&cache[key & (EVALUATION_CACHE_ENTRIES - 1)]);
+}
+
 // Whether the king of this colour is evaluated for safety: the opponent has a
 // queen and at least one more piece.
-bool kingSafetyActive(const Position& position, int kingColour);
+inline bool kingSafetyActive(const Position& position, int kingColour) {
+  const int opponent = 1 - kingColour;
+  return position.piecesOfType[QUEEN | opponent] != 0 &&
+         position.numberOfPieces[opponent] - position.numberOfPawns[opponent] >= 3;
+}
 
 // The pawn shelter and storm value of a king of the colour standing on the
 // square; 0 or more, larger is worse.

@@ -20,6 +20,19 @@ struct PawnHashEntry {
 };
 static_assert(sizeof(PawnHashEntry) == 80);
 
+// The entry of a pawn key.
+inline PawnHashEntry& pawnHashEntry(PawnHashEntry* table, std::uint64_t pawnKey) {
+  return table[pawnKey & (PAWN_HASH_ENTRIES - 1)];
+}
+
+// Starts loading a pawn key's entry into the cache (it may span two cache lines), so
+// that the evaluation soon after does not wait on memory for it.
+[[gnu::always_inline]] inline void prefetchPawnHashEntry(const PawnHashEntry* table, std::uint64_t pawnKey) {
+  const char* entry = reinterpret_cast<const char*>(&table[pawnKey & (PAWN_HASH_ENTRIES - 1)]);
+  __builtin_prefetch(entry);
+  __builtin_prefetch(entry + sizeof(PawnHashEntry) - 1);
+}
+
 // Fills every pawn set of the scratch record from the two pawn bitboards.
 void analysePawns(const Position& position, EvaluationScratch& scratch);
 

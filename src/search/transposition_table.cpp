@@ -1,6 +1,12 @@
 #include "search/transposition_table.h"
 
-#include <new>
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "board/legality.h"
 #include "board/make_move.h"
@@ -51,18 +57,42 @@ void writeNewSlot(TranspositionTable& table, HashEntry& entry, std::uint64_t key
   }
 }
 
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+// The entries on memory aligned to a huge page, and on Linux asked for in huge pages
+// before it is first touched: probes hit the table at random, and with small pages
+// nearly every one would also miss the address-translation cache. Only whole huge
+// pages are asked for, so the three entries past the last bucket keep a small one.
+HashEntry* allocateEntries(std::size_t count) {
+  const std::size_t bytes = count * sizeof(HashEntry);
+  void* memory = std::aligned_alloc(HUGE_PAGE, (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+  if (memory == nullptr) return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= HUGE_PAGE) madvise(memory, bytes / HUGE_PAGE * HUGE_PAGE, MADV_HUGEPAGE);
+#endif
+  HashEntry* entries = static_cast<HashEntry*>(memory);
+  std::uninitialized_default_construct_n(entries, count);
+  return entries;
+}
+
 }  // namespace
 
-int allocateTable(TranspositionTable& table, int indexBits) {
-  delete[] table.entries;
+static_assert(std::is_trivially_destructible_v<HashEntry>);
+
+void releaseTable(TranspositionTable& table) {
+  std::free(table.entries);
   table.entries = nullptr;
   table.entryCount = 0;
+}
+
+int allocateTable(TranspositionTable& table, int indexBits) {
+  releaseTable(table);
   if (indexBits < 10) indexBits = 10;
   if (indexBits > 56) indexBits = 56;
   // An entry count must fit its 32-bit field.
   if (indexBits > 31) return -1;
   const std::uint64_t count = (std::uint64_t{1} << indexBits) + 3;
-  table.entries = new (std::nothrow) HashEntry[count];
+  table.entries = allocateEntries(count);
   if (table.entries == nullptr) return -1;
   table.indexBits = indexBits;
   table.entryCount = static_cast<std::uint32_t>(count);
@@ -99,7 +129,7 @@ void newSearchDate(TranspositionTable& table) {
 bool probeTable(const TranspositionTable& table, std::uint64_t key, HashEntryData& data) {
   const std::uint32_t keyLow = static_cast<std::uint32_t>(key);
   const std::uint32_t keyHigh = static_cast<std::uint32_t>(key >> 32);
-  const HashEntry* bucket = table.entries + (keyLow & static_cast<std::uint32_t>(table.indexMask));
+  const HashEntry* bucket = bucketOf(table, key);
   for (int slot = 0; slot < 4; ++slot) {
     const std::uint32_t dataLow = bucket[slot].dataLow.load(RELAXED);
     const std::uint32_t dataHigh = bucket[slot].dataHigh.load(RELAXED);
@@ -115,7 +145,7 @@ bool probeTable(const TranspositionTable& table, std::uint64_t key, HashEntryDat
 void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int depth, Move move, int bound) {
   const std::uint32_t keyLow = static_cast<std::uint32_t>(key);
   const std::uint32_t keyHigh = static_cast<std::uint32_t>(key >> 32);
-  HashEntry* bucket = table.entries + (keyLow & static_cast<std::uint32_t>(table.indexMask));
+  HashEntry* bucket = bucketOf(table, key);
   const int tableDate = table.date.load(RELAXED);
   move &= 0xFFFF;
 

@@ -53,10 +53,27 @@ constexpr std::uint32_t EMPTY_DATA_HIGH = NO_MOVE;
 // Releases the array and allocates 2^bits + 3 entries (bits clamped to 10..56).
 // Returns 0, or -1 when the memory cannot be had (the table then keeps no array).
 int allocateTable(TranspositionTable& table, int indexBits);
+// Returns the array to the system; the table keeps no entries.
+void releaseTable(TranspositionTable& table);
 void clearTable(TranspositionTable& table);
 // The largest power of two of entries that fits into the size; returns as allocateTable.
 int resizeTranspositionTable(int megabytes);
 void newSearchDate(TranspositionTable& table);
+
+// The key's bucket: four entries from the index its low bits give (buckets overlap).
+inline HashEntry* bucketOf(const TranspositionTable& table, std::uint64_t key) {
+  return table.entries + (static_cast<std::uint32_t>(key) & static_cast<std::uint32_t>(table.indexMask));
+}
+
+// Starts loading the key's bucket into the cache, so that a probe soon after finds it
+// there: a probe otherwise waits on main memory. A bucket spans two cache lines
+// unless it starts on one. Inlined by force: GCC takes a function of prefetches alone
+// for one without effect and drops the calls it does not inline early.
+[[gnu::always_inline]] inline void prefetchEntry(const TranspositionTable& table, std::uint64_t key) {
+  const HashEntry* bucket = bucketOf(table, key);
+  __builtin_prefetch(bucket);
+  __builtin_prefetch(bucket + 3);
+}
 
 // The first entry of the key's bucket that matches the key, decoded; false if none.
 bool probeTable(const TranspositionTable& table, std::uint64_t key, HashEntryData& data);

@@ -11,7 +11,7 @@ SearchFixture::SearchFixture() : context_(std::make_unique<SearchContext>()) {
   for (auto& table : history_) table = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
 }
 
-SearchFixture::~SearchFixture() { delete[] table_.entries; }
+SearchFixture::~SearchFixture() { releaseTable(table_); }
 
 SearchContext& SearchFixture::setUp(const std::string& fen) {
   SearchContext& context = *context_;

@@ -18,7 +18,7 @@ class TranspositionTableTest : public testing::Test {
     ASSERT_EQ(0, allocateTable(table, 10));
     clearTable(table);
   }
-  void TearDown() override { delete[] table.entries; }
+  void TearDown() override { releaseTable(table); }
 
   // A key whose bucket is the given index (the low word selects the bucket).
   static std::uint64_t keyInBucket(std::uint32_t bucket, std::uint32_t high) {
@@ -161,7 +161,7 @@ TEST(TranspositionTableThreads, ThreadsStoringTheSameFreshSlotsCountEachOnce) {
     ASSERT_LE(table.writeCount.load(), buckets) << "round " << round;
     ASSERT_LE(tableFillPermille(table), 1000.0);
   }
-  delete[] table.entries;
+  releaseTable(table);
 }
 
 TEST(TranspositionTableSize, ResizeGivesTheLargestPowerOfTwoThatFits) {
