@@ -13,6 +13,6 @@ void computeAttackers(const Position& position, Square square, Bitboard attacker
 // attacker pair: the caller saves and restores those three position fields.
 int staticExchange(Position& position, Move move, Bitboard attackers[2], int floor);
 
-// Builds the attackers, runs the exchange with floor -30000 and restores the
-// position fields it changed.
+// The value of staticExchange with floor -30000 and the attackers of the position,
+// the mover included; the position is left as it is.
 int staticExchangeOfMove(Position& position, Move move);

@@ -4,7 +4,12 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "eval/sample_positions.h"
+#include "movegen/move_picker.h"
 #include "test_support.h"
 
 namespace {
@@ -119,6 +124,39 @@ TEST(StaticExchange, AttackersOfBothColours) {
   };
   EXPECT_EQ(squares({E4, F4, D1}), attackers[WHITE]);
   EXPECT_EQ(squares({C6, D8}), attackers[BLACK]);
+}
+
+// The convenience form takes shortcuts (a square no enemy piece sees); its value must
+// be the full exchange's for every legal move of a few hundred varied positions.
+TEST(StaticExchange, TheConvenienceFormGivesTheFullExchangeOnEveryMove) {
+  initializeEngineForTests();
+  std::vector<std::string> fens = sample_positions::builtInFens();
+  for (const std::string& fen : sample_positions::readEpdFens(VORANTIS_TEST_DATA_DIR "/perftsuite.epd")) {
+    fens.push_back(fen);
+  }
+  auto context = std::make_unique<SearchContext>();
+  int moves = 0;
+  for (const Position& start : sample_positions::randomWalks(fens, 2, 40, 4, 20261223)) {
+    context->position = start;
+    context->ply = 0;
+    context->historyValue = nullptr;
+    MoveList list;
+    getLegalMoves(*context, list);
+    for (int i = 0; i < list.numberOfMoves; ++i) {
+      const Move move = moveBits(list.moves[i]);
+      Position full = start;
+      Bitboard attackers[2];
+      computeAttackers(full, moveTo(move), attackers);
+      attackers[colourOf(full.board[moveFrom(move)])] |= Bitboard{1} << moveFrom(move);
+      const int expected = staticExchange(full, move, attackers, -30000);
+      Position position = start;
+      char fen[128];
+      writeFen(start, fen);
+      ASSERT_EQ(expected, staticExchangeOfMove(position, move)) << fen << " move " << moveFrom(move) << "-" << moveTo(move);
+      moves += 1;
+    }
+  }
+  EXPECT_GT(moves, 10000);
 }
 
 }  // namespace
