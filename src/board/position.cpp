@@ -15,7 +15,7 @@ const PositionTables& positionTables = tables;
 void initializePosition() {
   for (Piece piece = 0; piece < 16; ++piece) {
     tables.pieceValue[piece] = 0;
-    tables.materialSignatureShift[piece] = 32;
+    tables.materialSignatureShift[piece] = MATERIAL_SIGNATURE_SHIFT[piece];
   }
   for (int colour = WHITE; colour <= BLACK; ++colour) {
     tables.pieceValue[KING | colour] = 30000;
@@ -24,10 +24,8 @@ void initializePosition() {
     tables.pieceValue[BISHOP | colour] = 330;
     tables.pieceValue[KNIGHT | colour] = 330;
     tables.pieceValue[PAWN | colour] = 100;
-    tables.materialSignatureShift[QUEEN | colour] = 16 * colour + 0;
-    tables.materialSignatureShift[ROOK | colour] = 16 * colour + 4;
-    tables.materialSignatureShift[BISHOP | colour] = 16 * colour + 8;
-    tables.materialSignatureShift[KNIGHT | colour] = 16 * colour + 12;
+    static_assert(MATERIAL_SIGNATURE_SHIFT[QUEEN | BLACK] == 16 + 0 && MATERIAL_SIGNATURE_SHIFT[ROOK | BLACK] == 16 + 4 &&
+                  MATERIAL_SIGNATURE_SHIFT[BISHOP | BLACK] == 16 + 8 && MATERIAL_SIGNATURE_SHIFT[KNIGHT | BLACK] == 16 + 12);
   }
   for (Piece piece = 0; piece < 16; ++piece) {
     const int shift = tables.materialSignatureShift[piece];

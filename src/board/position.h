@@ -32,8 +32,13 @@ void initializePosition();
 // castling rights, en-passant square and move counters are set.
 void completePosition(Position& position);
 
+// Where each piece code's count sits in the material signature: four bits each for
+// queens, rooks, bishops and knights, White's in the low half; 32 for no count.
+inline constexpr std::int32_t MATERIAL_SIGNATURE_SHIFT[16] = {32, 32, 32, 32, 32, 32, 4, 20,
+                                                              12, 28, 8,  24, 32, 32, 0, 16};
+
 // Number of pieces of one code, read from the material signature (kings and pawns give 0).
 inline int pieceCount(const Position& position, Piece piece) {
-  const int shift = positionTables.materialSignatureShift[piece];
+  const int shift = MATERIAL_SIGNATURE_SHIFT[piece];
   return shift >= 32 ? 0 : static_cast<int>((position.materialSignature >> shift) & 15);
 }

@@ -138,19 +138,8 @@ inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawn
     }
   }
 
-  // 8. Pieces, from the highest square down.
-  Bitboard pieces = position.allPieces & ~(position.piecesOfType[WHITE_KING] | position.piecesOfType[BLACK_KING] |
-                                           position.piecesOfType[WHITE_PAWN] | position.piecesOfType[BLACK_PAWN]);
-  while (pieces) {
-    const Square square = popHighestSquare(pieces);
-    switch (kindOf(position.board[square])) {
-      case ROOK: evaluateRook(position, scratch, square); break;
-      case KNIGHT: evaluateKnight(position, scratch, square); break;
-      case BISHOP: evaluateBishop(position, scratch, square); break;
-      case QUEEN: evaluateQueen(position, scratch, square); break;
-      default: break;
-    }
-  }
+  // 8. Pieces.
+  evaluatePieces(position, scratch);
   recordTerm(trace, scratch, TRACE_PIECES, openingBefore, endgameBefore);
 
   // 9. Trapped and blocked bishops.

@@ -86,15 +86,6 @@ void buildPieceSquareTable(const MaterialValues& values) {
   }
 }
 
-int phaseWeight(const Position& position) {
-  const int queens = pieceCount(position, WHITE_QUEEN) + pieceCount(position, BLACK_QUEEN);
-  const int rooks = pieceCount(position, WHITE_ROOK) + pieceCount(position, BLACK_ROOK);
-  int count = 26 + position.numberOfPawns[WHITE] + position.numberOfPawns[BLACK] -
-              position.numberOfPieces[WHITE] - position.numberOfPieces[BLACK] - 3 * queens - rooks;
-  if (count < 0) count = 0;
-  return (count * 256 + 12) / 24;
-}
-
 bool hasBishopPair(const Position& position, int colour) {
   const Bitboard bishops = position.piecesOfType[BISHOP | colour];
   return (bishops & bitboards.lightSquares) != 0 && (bishops & bitboards.darkSquares) != 0;

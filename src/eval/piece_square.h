@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/relaxed_atomic.h"
+#include "board/position.h"
 #include "board/types.h"
 
 // Material values that the "value ..." options set. The defaults give exactly the
@@ -35,7 +36,14 @@ extern const PieceSquarePair (&pieceSquareValue)[16][64];
 void buildPieceSquareTable(const MaterialValues& values);
 
 // 0 with the full set of pieces, 256 with kings and pawns only.
-int phaseWeight(const Position& position);
+inline int phaseWeight(const Position& position) {
+  const int queens = pieceCount(position, WHITE_QUEEN) + pieceCount(position, BLACK_QUEEN);
+  const int rooks = pieceCount(position, WHITE_ROOK) + pieceCount(position, BLACK_ROOK);
+  int count = 26 + position.numberOfPawns[WHITE] + position.numberOfPawns[BLACK] -
+              position.numberOfPieces[WHITE] - position.numberOfPieces[BLACK] - 3 * queens - rooks;
+  if (count < 0) count = 0;
+  return (count * 256 + 12) / 24;
+}
 
 // (opening * (256 - weight) + endgame * weight) / 256, truncating toward zero.
 inline int blendScores(int opening, int endgame, int weight) {

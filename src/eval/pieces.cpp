@@ -10,8 +10,8 @@ Bitboard bit(Square square) { return bitboards.squareBit[square]; }
 
 // The outpost parts that knights, bishops and rooks share: out of reach of enemy
 // pawns, and enemy holes on or around the square.
-int commonOutpostQuality(const Position& position, const EvaluationScratch& scratch, int colour, Square square,
-                         Bitboard attacks) {
+inline int commonOutpostQuality(const Position& position, const EvaluationScratch& scratch, int colour, Square square,
+                                Bitboard attacks) {
   const int opponent = 1 - colour;
   int quality = 0;
   if ((evaluationTables.attackFrontSpan[colour][square] & position.piecesOfType[PAWN | opponent]) == 0) quality += 5;
@@ -24,9 +24,9 @@ int commonOutpostQuality(const Position& position, const EvaluationScratch& scra
   return quality;
 }
 
-int cappedQuality(int quality) { return quality > MAX_OUTPOST_QUALITY ? MAX_OUTPOST_QUALITY : quality; }
+inline int cappedQuality(int quality) { return quality > MAX_OUTPOST_QUALITY ? MAX_OUTPOST_QUALITY : quality; }
 
-void addKingAttack(EvaluationScratch& scratch, int colour, Bitboard attacks, int weight) {
+inline void addKingAttack(EvaluationScratch& scratch, int colour, Bitboard attacks, int weight) {
   const int opponent = 1 - colour;
   if (scratch.kingSafetyActive[opponent] && (attacks & scratch.kingZone[opponent])) {
     scratch.kingAttackers[colour] += 1;
@@ -37,7 +37,7 @@ void addKingAttack(EvaluationScratch& scratch, int colour, Bitboard attacks, int
 Bitboard seventhRank(int colour) { return bitboards.rankMask[colour == WHITE ? 6 : 1]; }
 
 // On the seventh rank with enemy pawns on it or the enemy king shut in behind it.
-bool onStrongSeventh(const Position& position, int colour, Square square) {
+inline bool onStrongSeventh(const Position& position, int colour, Square square) {
   if ((seventhRank(colour) & bit(square)) == 0) return false;
   const int opponent = 1 - colour;
   const int beyond = rankOf(square) + (colour == WHITE ? 1 : -1);
@@ -52,11 +52,11 @@ Bitboard squaresOfColourOf(Square square) {
 constexpr int PASSER_FILE_PENALTY[8] = {12, 8, 5, 3, 3, 5, 8, 12};
 constexpr int BLOCKED_DIAGONAL_PENALTY[3] = {0, 8, 20};
 
-}  // namespace
-
-void evaluateKnight(const Position& position, EvaluationScratch& scratch, Square square) {
-  const int colour = colourOf(position.board[square]);
-  const int opponent = 1 - colour;
+// The terms of one piece, for each colour on its own so that every colour test folds away.
+template <int COLOUR>
+void knightTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+  constexpr int colour = COLOUR;
+  constexpr int opponent = 1 - colour;
   const Bitboard attacks = bitboards.pieceAttacks[KNIGHT][square];
   const int mobility = getNumberOfSetSquares(attacks & scratch.notOwnPieces[colour]);
 
@@ -89,9 +89,10 @@ void evaluateKnight(const Position& position, EvaluationScratch& scratch, Square
   }
 }
 
-void evaluateBishop(const Position& position, EvaluationScratch& scratch, Square square) {
-  const int colour = colourOf(position.board[square]);
-  const int opponent = 1 - colour;
+template <int COLOUR>
+void bishopTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+  constexpr int colour = COLOUR;
+  constexpr int opponent = 1 - colour;
   const Bitboard attacks = bishopAttacks(square, position.allPieces);
   const int mobility = getNumberOfSetSquares(attacks & scratch.notOwnPieces[colour]);
 
@@ -132,9 +133,10 @@ void evaluateBishop(const Position& position, EvaluationScratch& scratch, Square
   scratch.endgameScore[colour] -= BLOCKED_DIAGONAL_PENALTY[blocked];
 }
 
-void evaluateRook(const Position& position, EvaluationScratch& scratch, Square square) {
-  const int colour = colourOf(position.board[square]);
-  const int opponent = 1 - colour;
+template <int COLOUR>
+void rookTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+  constexpr int colour = COLOUR;
+  constexpr int opponent = 1 - colour;
   const Bitboard attacks = rookAttacks(square, position.allPieces);
   const int mobility = getNumberOfSetSquares(attacks & scratch.notOwnPieces[colour]);
   const int quality = cappedQuality(commonOutpostQuality(position, scratch, colour, square, attacks));
@@ -205,9 +207,10 @@ void evaluateRook(const Position& position, EvaluationScratch& scratch, Square s
   }
 }
 
-void evaluateQueen(const Position& position, EvaluationScratch& scratch, Square square) {
-  const int colour = colourOf(position.board[square]);
-  const int opponent = 1 - colour;
+template <int COLOUR>
+void queenTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+  constexpr int colour = COLOUR;
+  constexpr int opponent = 1 - colour;
 
   const int tropism = 10 - bitboards.taxicabDistance[square][position.kingSquare[opponent]];
   scratch.openingScore[colour] += tropism;
@@ -221,6 +224,63 @@ void evaluateQueen(const Position& position, EvaluationScratch& scratch, Square 
   addKingAttack(scratch, colour, attacks, 80);
   scratch.openingScore[colour] += getNumberOfSetSquares(attacks & scratch.holes[opponent]);
   if (evaluationTables.enemyHalf[colour] & bit(square)) scratch.invasionCount[colour] += 3;
+}
+
+// Every knight, bishop, rook and queen of the colour; the terms only add up, so the
+// order of the pieces does not matter.
+template <int COLOUR>
+void piecesOf(const Position& position, EvaluationScratch& scratch) {
+  for (Bitboard knights = position.piecesOfType[KNIGHT | COLOUR]; knights;) {
+    knightTerm<COLOUR>(position, scratch, popHighestSquare(knights));
+  }
+  for (Bitboard bishops = position.piecesOfType[BISHOP | COLOUR]; bishops;) {
+    bishopTerm<COLOUR>(position, scratch, popHighestSquare(bishops));
+  }
+  for (Bitboard rooks = position.piecesOfType[ROOK | COLOUR]; rooks;) {
+    rookTerm<COLOUR>(position, scratch, popHighestSquare(rooks));
+  }
+  for (Bitboard queens = position.piecesOfType[QUEEN | COLOUR]; queens;) {
+    queenTerm<COLOUR>(position, scratch, popHighestSquare(queens));
+  }
+}
+
+}  // namespace
+
+void evaluateKnight(const Position& position, EvaluationScratch& scratch, Square square) {
+  if (colourOf(position.board[square]) == WHITE) {
+    knightTerm<WHITE>(position, scratch, square);
+  } else {
+    knightTerm<BLACK>(position, scratch, square);
+  }
+}
+
+void evaluateBishop(const Position& position, EvaluationScratch& scratch, Square square) {
+  if (colourOf(position.board[square]) == WHITE) {
+    bishopTerm<WHITE>(position, scratch, square);
+  } else {
+    bishopTerm<BLACK>(position, scratch, square);
+  }
+}
+
+void evaluateRook(const Position& position, EvaluationScratch& scratch, Square square) {
+  if (colourOf(position.board[square]) == WHITE) {
+    rookTerm<WHITE>(position, scratch, square);
+  } else {
+    rookTerm<BLACK>(position, scratch, square);
+  }
+}
+
+void evaluateQueen(const Position& position, EvaluationScratch& scratch, Square square) {
+  if (colourOf(position.board[square]) == WHITE) {
+    queenTerm<WHITE>(position, scratch, square);
+  } else {
+    queenTerm<BLACK>(position, scratch, square);
+  }
+}
+
+void evaluatePieces(const Position& position, EvaluationScratch& scratch) {
+  piecesOf<WHITE>(position, scratch);
+  piecesOf<BLACK>(position, scratch);
 }
 
 namespace {
@@ -245,6 +305,16 @@ constexpr BishopTrapGroup WHITE_BISHOP_TRAPS[3] = {
     {{{C1, D2, D3}, {F1, E2, E3}}, 2, true, 50},
 };
 
+// The squares of the patterns' bishops, by colour: a bishop elsewhere matches none.
+constexpr Bitboard trapSquaresOf(int colour) {
+  Bitboard squares = 0;
+  for (const BishopTrapGroup& group : WHITE_BISHOP_TRAPS) {
+    for (int i = 0; i < group.count; ++i) squares |= Bitboard{1} << (group.traps[i].bishop ^ (colour == WHITE ? 0 : 56));
+  }
+  return squares;
+}
+constexpr Bitboard TRAP_SQUARES[2] = {trapSquaresOf(WHITE), trapSquaresOf(BLACK)};
+
 void evaluateTrappedBishopsOf(const Position& position, EvaluationScratch& scratch, int colour) {
   const Piece bishop = BISHOP | colour;
   const int flip = colour == WHITE ? 0 : 56;
@@ -264,6 +334,6 @@ void evaluateTrappedBishopsOf(const Position& position, EvaluationScratch& scrat
 }  // namespace
 
 void evaluateTrappedBishops(const Position& position, EvaluationScratch& scratch) {
-  if (position.piecesOfType[WHITE_BISHOP]) evaluateTrappedBishopsOf(position, scratch, WHITE);
-  if (position.piecesOfType[BLACK_BISHOP]) evaluateTrappedBishopsOf(position, scratch, BLACK);
+  if (position.piecesOfType[WHITE_BISHOP] & TRAP_SQUARES[WHITE]) evaluateTrappedBishopsOf(position, scratch, WHITE);
+  if (position.piecesOfType[BLACK_BISHOP] & TRAP_SQUARES[BLACK]) evaluateTrappedBishopsOf(position, scratch, BLACK);
 }

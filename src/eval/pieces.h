@@ -13,5 +13,8 @@ void evaluateBishop(const Position& position, EvaluationScratch& scratch, Square
 void evaluateRook(const Position& position, EvaluationScratch& scratch, Square square);
 void evaluateQueen(const Position& position, EvaluationScratch& scratch, Square square);
 
+// The four terms above for every knight, bishop, rook and queen on the board.
+void evaluatePieces(const Position& position, EvaluationScratch& scratch);
+
 // Bishops shut in by enemy pawns on the rim or by their own centre pawns.
 void evaluateTrappedBishops(const Position& position, EvaluationScratch& scratch);
