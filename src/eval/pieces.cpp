@@ -24,6 +24,11 @@ inline int commonOutpostQuality(const Position& position, const EvaluationScratc
   return quality;
 }
 
+// factor * mobility * weight / 1024: never negative, so the division is a shift.
+inline int mobilityValue(int factor, int mobility, int weight) {
+  return static_cast<int>(static_cast<unsigned>(factor * mobility * weight) / 1024);
+}
+
 inline int cappedQuality(int quality) { return quality > MAX_OUTPOST_QUALITY ? MAX_OUTPOST_QUALITY : quality; }
 
 inline void addKingAttack(EvaluationScratch& scratch, int colour, Bitboard attacks, int weight) {
@@ -72,7 +77,7 @@ void knightTerm(const Position& position, EvaluationScratch& scratch, Square squ
   }
   quality = cappedQuality(quality);
 
-  const int value = evaluationTables.mobilityFactor[quality] * mobility * 4 / 1024 - 16;
+  const int value = mobilityValue(evaluationTables.mobilityFactor[quality], mobility, 4) - 16;
   scratch.openingScore[colour] += value;
   scratch.endgameScore[colour] += value;
 
@@ -115,8 +120,8 @@ void bishopTerm(const Position& position, EvaluationScratch& scratch, Square squ
   openingQuality = cappedQuality(openingQuality);
   endgameQuality = cappedQuality(endgameQuality);
 
-  scratch.openingScore[colour] += evaluationTables.mobilityFactor[openingQuality] * mobility * 5 / 1024 - 30;
-  scratch.endgameScore[colour] += evaluationTables.mobilityFactor[endgameQuality] * mobility * 5 / 1024 - 30;
+  scratch.openingScore[colour] += mobilityValue(evaluationTables.mobilityFactor[openingQuality], mobility, 5) - 30;
+  scratch.endgameScore[colour] += mobilityValue(evaluationTables.mobilityFactor[endgameQuality], mobility, 5) - 30;
 
   if (scratch.kingSafetyActive[opponent] && (scratch.kingRecord[opponent]->bishopLines & bit(square))) {
     // Own queens on the diagonal count as a battery, not as a blocker.
@@ -141,8 +146,8 @@ void rookTerm(const Position& position, EvaluationScratch& scratch, Square squar
   const int mobility = getNumberOfSetSquares(attacks & scratch.notOwnPieces[colour]);
   const int quality = cappedQuality(commonOutpostQuality(position, scratch, colour, square, attacks));
   const int factor = evaluationTables.mobilityFactor[quality];
-  scratch.openingScore[colour] += factor * mobility * 2 / 1024 - 14;
-  scratch.endgameScore[colour] += factor * mobility * 4 / 1024 - 28;
+  scratch.openingScore[colour] += mobilityValue(factor, mobility, 2) - 14;
+  scratch.endgameScore[colour] += mobilityValue(factor, mobility, 4) - 28;
 
   const Bitboard ownPawns = position.piecesOfType[PAWN | colour];
   const Bitboard enemyPawns = position.piecesOfType[PAWN | opponent];

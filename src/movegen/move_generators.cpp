@@ -14,25 +14,17 @@ namespace {
 inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 
 // Insert by value: before the first entry of lower value, so equal values keep the
-// order of generation. Ignored when the list is full.
+// order of generation. Ignored when the list is full. The entries of lower value are
+// moved up one by one from the end: they are few, and a call of memmove costs more.
 inline void insertSorted(Move* moves, int& count, Move move) {
   if (count >= MAX_MOVES) return;
   const int value = orderingValue(move);
-  if (count == 0 || orderingValue(moves[count - 1]) >= value) {
-    moves[count++] = move;
-    return;
+  int at = count;
+  while (at > 0 && orderingValue(moves[at - 1]) < value) {
+    moves[at] = moves[at - 1];
+    at -= 1;
   }
-  int low = 0, high = count;
-  while (low < high) {
-    const int middle = (low + high) / 2;
-    if (orderingValue(moves[middle]) < value) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  std::memmove(moves + low + 1, moves + low, static_cast<std::size_t>(count - low) * sizeof(Move));
-  moves[low] = move;
+  moves[at] = move;
   count += 1;
 }
 
