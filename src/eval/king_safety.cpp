@@ -2,6 +2,7 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "eval/table_pages.h"
 
 namespace {
 
@@ -116,5 +117,6 @@ void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, in
 }
 
 void clearEvaluationCache(EvaluationCacheEntry* evaluationCache) {
+  backWithHugePages(evaluationCache, EVALUATION_CACHE_ENTRIES * sizeof(EvaluationCacheEntry));
   for (int i = 0; i < EVALUATION_CACHE_ENTRIES; ++i) evaluationCache[i].key = 0;
 }

@@ -1,6 +1,7 @@
 #include "eval/pawn_structure.h"
 
 #include "board/bitboard.h"
+#include "eval/table_pages.h"
 
 namespace {
 
@@ -155,5 +156,6 @@ void scorePawns(const Position& position, EvaluationScratch& scratch) {
 }
 
 void clearPawnHashTable(PawnHashEntry* table) {
+  backWithHugePages(table, PAWN_HASH_ENTRIES * sizeof(PawnHashEntry));
   for (int i = 0; i < PAWN_HASH_ENTRIES; ++i) table[i].key = 0;
 }
