@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 #if defined(__linux__)
@@ -101,12 +102,10 @@ int allocateTable(TranspositionTable& table, int indexBits) {
 }
 
 void clearTable(TranspositionTable& table) {
+  // No search runs while the table is cleared, so each entry is made anew: one wide
+  // store instead of four atomic ones.
   for (std::uint32_t i = 0; i < table.entryCount; ++i) {
-    HashEntry& entry = table.entries[i];
-    entry.lockLow.store(0, RELAXED);
-    entry.lockHigh.store(0, RELAXED);
-    entry.dataLow.store(EMPTY_DATA_LOW, RELAXED);
-    entry.dataHigh.store(EMPTY_DATA_HIGH, RELAXED);
+    new (&table.entries[i]) HashEntry{{0}, {0}, {EMPTY_DATA_LOW}, {EMPTY_DATA_HIGH}};
   }
   table.writeCount.store(0, RELAXED);
   table.date.store(0, RELAXED);
