@@ -47,6 +47,26 @@ TEST(Bitboard, SlidingAttacksMatchRayWalkingForRandomOccupancies) {
   }
 }
 
+// Every occupancy of every square's lines, not just random ones: a multiplier that
+// sent two occupancies with different attacks to one index would show here.
+TEST(Bitboard, SlidingAttacksMatchRayWalkingForEveryOccupancyOfTheLines) {
+  initializeEngineForTests();
+  for (Square square = 0; square < 64; ++square) {
+    for (const bool rook : {true, false}) {
+      const Bitboard mask = (rook ? bitboards.rookMagic : bitboards.bishopMagic)[square].mask;
+      Bitboard subset = 0;
+      do {
+        // Squares off the lines or on the board's edge must not matter either.
+        const Bitboard occupancy = subset | (~mask & 0x8142241818244281ULL);
+        ASSERT_EQ(slowSliderAttacks(square, occupancy, rook), rook ? rookAttacks(square, occupancy)
+                                                                   : bishopAttacks(square, occupancy))
+            << square << " " << subset;
+        subset = (subset - mask) & mask;
+      } while (subset != 0);
+    }
+  }
+}
+
 TEST(Bitboard, LinesBetweenAndBehindSquares) {
   initializeEngineForTests();
   EXPECT_EQ(squares({B2, C3, D4, E5, F6, G7}), bitboards.squaresBetween[A1][H8]);
