@@ -142,9 +142,12 @@ struct CastlingResult {
 // transposition table, and when pawns, a king or castling rights changed, its pawn
 // hash and shelter entries (otherwise they are this node's, already in the cache).
 // Inlined by force, like the prefetches themselves, or GCC drops the call.
-[[gnu::always_inline]] inline void prefetchNextNode(const SearchContext& context, bool pawnsChanged, bool shelterChanged) {
+[[gnu::always_inline]] inline void prefetchNextNode(const SearchContext& context, bool bucketLoading, bool pawnsChanged,
+                                                   bool shelterChanged) {
   const Position& position = context.position;
-  if (context.transpositionTable->entries != nullptr) prefetchEntry(*context.transpositionTable, position.hashKey);
+  if (!bucketLoading && context.transpositionTable->entries != nullptr) {
+    prefetchEntry(*context.transpositionTable, position.hashKey);
+  }
   if (pawnsChanged && context.pawnHashTable != nullptr) {
     prefetchPawnHashEntry(context.pawnHashTable, position.pawnHashKey);
   }
@@ -183,7 +186,7 @@ int makeMoveImpl(SearchContext& context, Move move) {
   const Square to = moveTo(move);
   if (from == to) {  // the null move
     position.hashKey = hashKey;
-    if constexpr (!SAVE_ALL) prefetchNextNode(context, false, false);
+    if constexpr (!SAVE_ALL) prefetchNextNode(context, false, false, false);
     return 0;
   }
 
@@ -215,6 +218,12 @@ int makeMoveImpl(SearchContext& context, Move move) {
       position.castlingRights = newRights;
     }
   }
+  // The next node's key as it is for all but the pawns' and castling's own effects:
+  // its bucket starts loading while the rest of the move is made.
+  const std::uint64_t earlyKey = captured != NO_PIECE ? hashKey ^ zobristKeys[captured][to] : hashKey;
+  if constexpr (!SAVE_ALL) {
+    if (context.transpositionTable->entries != nullptr) prefetchEntry(*context.transpositionTable, earlyKey);
+  }
   position.halfMoveClock += 1;
   position.board[to] = piece;
   position.board[from] = NO_PIECE;
@@ -240,7 +249,8 @@ int makeMoveImpl(SearchContext& context, Move move) {
   position.allPieces = position.piecesOfColour[WHITE] | position.piecesOfColour[BLACK];
   position.hashKey = hashKey;
   if constexpr (!SAVE_ALL) {
-    prefetchNextNode(context, position.pawnHashKey != pawnKeyBefore, kind == KING || position.castlingRights != oldRights);
+    prefetchNextNode(context, hashKey == earlyKey, position.pawnHashKey != pawnKeyBefore,
+                     kind == KING || position.castlingRights != oldRights);
   }
   return result;
 }
