@@ -14,11 +14,10 @@ int kingAndPieces(const Position& position, int colour) {
   return position.numberOfPieces[colour] - position.numberOfPawns[colour];
 }
 
-// Whether the pawn's step to its stop square survives the exchange there (the
-// exchange restores the position fields it changes).
+// Whether the pawn's step to its stop square survives the exchange there.
 bool advancesSafely(Position& position, Square pawn, Square stop) {
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
-  return staticExchangeOfMove(position, makeMoveWord(pawn, stop, promotion)) >= 0;
+  return staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
 }
 
 // The tests that make the pawn queen by force when the enemy has only king and pawns.

@@ -142,12 +142,12 @@ Move pickNextMoveFromStages(MoveList& list) {
         Position& position = *list.position;
         const int moverValue = positionTables.pieceValue[position.board[moveFrom(move)]];
         if (moverValue <= positionTables.pieceValue[position.board[moveTo(move)]]) return move;
-        if (staticExchangeOfMove(position, move) >= 0) return move;
+        if (staticExchangeIsNotLosing(position, move)) return move;
         deferCapture(list, move);
         continue;
       }
       if (stage == QUIET_CHECKS) {
-        if (staticExchangeOfMove(*list.position, move) >= 0) return move;
+        if (staticExchangeIsNotLosing(*list.position, move)) return move;
         continue;
       }
       return move;

@@ -98,6 +98,56 @@ inline void attackersThrough(const Position& position, Square square, Bitboard o
   }
 }
 
+// The move on a local occupancy: its x-rays through the from-square and, en passant,
+// through the taken pawn's square (both lines then, as the full exchange adds), and
+// the attackers of both colours that then see the target. Returns what the move takes.
+inline int playMove(const Position& position, Move move, Piece& onTarget, Bitboard& occupancy, Bitboard attackers[2]) {
+  const Square from = moveFrom(move);
+  const Square to = moveTo(move);
+  onTarget = position.board[from];
+  const int side = colourOf(onTarget);
+  int gain = positionTables.pieceValue[position.board[to]];
+  occupancy = position.allPieces & ~bitboards.squareBit[from];
+  if (to == position.enPassantSquare && kindOf(onTarget) == PAWN) {
+    occupancy &= ~bitboards.squareBit[squareAt(fileOf(to), rankOf(from))];
+    gain += positionTables.pieceValue[PAWN];
+  }
+  attackersThrough(position, to, occupancy, attackers);
+  attackers[side] &= ~bitboards.squareBit[from];
+  if (movePromotion(move) != 0) {
+    onTarget = movePromotion(move) | side;
+    gain += positionTables.pieceValue[movePromotion(move)] - positionTables.pieceValue[PAWN];
+  }
+  return gain;
+}
+
+// The colour's least valuable attacker kind; candidates gets its squares (none when
+// the colour has no attacker left).
+inline Piece leastValuableAttacker(const Bitboard* pieces, const Bitboard attackers[2], int colour, Bitboard& candidates) {
+  Piece kind = PAWN;
+  candidates = attackers[colour] & pieces[PAWN | colour];
+  for (Piece next : {KNIGHT, BISHOP, ROOK, QUEEN, KING}) {
+    if (candidates != 0) break;
+    kind = next;
+    candidates = attackers[colour] & pieces[kind | colour];
+  }
+  return kind;
+}
+
+// Takes the recapturer off the occupancy and adds the sliders of its line that now
+// see the target square.
+inline void removeRecapturer(const Bitboard* pieces, Square to, Square recapturer, int colour, Bitboard& occupancy,
+                             Bitboard attackers[2]) {
+  const Bitboard recapturerBit = bitboards.squareBit[recapturer];
+  occupancy &= ~recapturerBit;
+  attackers[colour] &= ~recapturerBit;
+  const bool diagonal = bitboards.fileDistance[recapturer][to] == bitboards.rankDistance[recapturer][to];
+  const Bitboard lines = diagonal ? bishopAttacks(to, occupancy) : rookAttacks(to, occupancy);
+  for (int c = WHITE; c <= BLACK; ++c) {
+    attackers[c] |= lines & (pieces[QUEEN | c] | pieces[(diagonal ? BISHOP : ROOK) | c]) & occupancy;
+  }
+}
+
 }  // namespace
 
 // The exchange of staticExchange, unrolled: the captures are played out on a local
@@ -106,57 +156,29 @@ inline void attackersThrough(const Position& position, Square square, Bitboard o
 // itself, 0 for every recapture). The board is never written.
 int staticExchangeOfMove(Position& position, Move move) {
   const Bitboard* pieces = position.piecesOfType;
-  const Square from = moveFrom(move);
   const Square to = moveTo(move);
-  Piece onTarget = position.board[from];
   const Piece victim = position.board[to];
-  const int side = colourOf(onTarget);
   const bool lastRank = rankOf(to) == 7 || rankOf(to) == 0;
+  if (kindOf(victim) == KING) return positionTables.pieceValue[victim];
 
   // gains[d]: what the d-th capture on the square takes (the move itself is the 0th).
   int gains[40];
-  gains[0] = positionTables.pieceValue[victim];
-  if (kindOf(victim) == KING) return gains[0];
-
-  // The move: its x-rays through the from-square and, en passant, through the taken
-  // pawn's square (both lines then, as the full exchange adds).
-  Bitboard occupancy = position.allPieces & ~bitboards.squareBit[from];
-  if (to == position.enPassantSquare && kindOf(onTarget) == PAWN) {
-    occupancy &= ~bitboards.squareBit[squareAt(fileOf(to), rankOf(from))];
-    gains[0] += positionTables.pieceValue[PAWN];
-  }
+  Piece onTarget;
+  Bitboard occupancy;
   Bitboard attackers[2];
-  attackersThrough(position, to, occupancy, attackers);
-  attackers[side] &= ~bitboards.squareBit[from];
-  if (movePromotion(move) != 0) {
-    onTarget = movePromotion(move) | side;
-    gains[0] += positionTables.pieceValue[movePromotion(move)] - positionTables.pieceValue[PAWN];
-  }
+  gains[0] = playMove(position, move, onTarget, occupancy, attackers);
+  const int side = colourOf(position.board[moveFrom(move)]);
 
   // The recaptures, each by the least valuable attacker (the highest square among equals).
   int depth = 0;
   for (int colour = 1 - side; attackers[colour] != 0; colour = 1 - colour) {
-    Piece kind = PAWN;
-    Bitboard candidates = attackers[colour] & pieces[PAWN | colour];
-    for (Piece next : {KNIGHT, BISHOP, ROOK, QUEEN, KING}) {
-      if (candidates != 0) break;
-      kind = next;
-      candidates = attackers[colour] & pieces[kind | colour];
-    }
+    Bitboard candidates;
+    const Piece kind = leastValuableAttacker(pieces, attackers, colour, candidates);
     if (candidates == 0) break;  // not reached: every attacker is one of the kinds
     depth += 1;
     gains[depth] = positionTables.pieceValue[onTarget];
     if (kindOf(onTarget) == KING) break;
-    const Square recapturer = popHighestSquare(candidates);
-    const Bitboard recapturerBit = bitboards.squareBit[recapturer];
-    occupancy &= ~recapturerBit;
-    attackers[colour] &= ~recapturerBit;
-    // The sliders of the recapture's line that now see the square.
-    const bool diagonal = bitboards.fileDistance[recapturer][to] == bitboards.rankDistance[recapturer][to];
-    const Bitboard lines = diagonal ? bishopAttacks(to, occupancy) : rookAttacks(to, occupancy);
-    for (int c = WHITE; c <= BLACK; ++c) {
-      attackers[c] |= lines & (pieces[QUEEN | c] | pieces[(diagonal ? BISHOP : ROOK) | c]) & occupancy;
-    }
+    removeRecapturer(pieces, to, popHighestSquare(candidates), colour, occupancy, attackers);
     onTarget = kind | colour;
     if (kind == PAWN && lastRank) {
       onTarget = QUEEN | colour;
@@ -170,4 +192,40 @@ int staticExchangeOfMove(Position& position, Move move) {
     value = gains[depth] - value > floor ? gains[depth] - value : floor;
   }
   return value;
+}
+
+// The captures of staticExchangeOfMove, but each one only asks whether its side gets
+// at least what the capture before left it needing, so the walk ends as soon as the
+// answer is known: a capture that cannot take that much fails, the last capture
+// succeeds, and a capture after which the other side needs nothing fails (a side
+// may always stop recapturing).
+bool staticExchangeIsNotLosing(const Position& position, Move move) {
+  const Bitboard* pieces = position.piecesOfType;
+  const Square to = moveTo(move);
+  if (kindOf(position.board[to]) == KING) return true;
+  const bool lastRank = rankOf(to) == 7 || rankOf(to) == 0;
+  const int side = colourOf(position.board[moveFrom(move)]);
+
+  Piece onTarget;
+  Bitboard occupancy;
+  Bitboard attackers[2];
+  const int moveGain = playMove(position, move, onTarget, occupancy, attackers);
+  if (attackers[1 - side] == 0) return true;
+
+  // The move loses when the opponent's recaptures net it more than the move took.
+  int needed = moveGain + 1;
+  for (int colour = 1 - side;; colour = 1 - colour) {
+    if (kindOf(onTarget) == KING) return colour == side;
+    Bitboard candidates;
+    const Piece kind = leastValuableAttacker(pieces, attackers, colour, candidates);
+    const bool promotes = kind == PAWN && lastRank;
+    const int gain = positionTables.pieceValue[onTarget] +
+                     (promotes ? positionTables.pieceValue[QUEEN] - positionTables.pieceValue[PAWN] : 0);
+    if (gain < needed) return colour != side;
+    removeRecapturer(pieces, to, popHighestSquare(candidates), colour, occupancy, attackers);
+    if (attackers[1 - colour] == 0) return colour == side;
+    onTarget = (promotes ? QUEEN : kind) | colour;
+    needed = gain - needed + 1;
+    if (needed <= 0) return colour != side;
+  }
 }

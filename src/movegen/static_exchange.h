@@ -16,3 +16,7 @@ int staticExchange(Position& position, Move move, Bitboard attackers[2], int flo
 // The value of staticExchange with floor -30000 and the attackers of the position,
 // the mover included; the position is left as it is.
 int staticExchangeOfMove(Position& position, Move move);
+
+// Whether staticExchangeOfMove(position, move) >= 0, from only as many of the
+// captures as decide it.
+bool staticExchangeIsNotLosing(const Position& position, Move move);

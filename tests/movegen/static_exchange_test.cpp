@@ -60,6 +60,8 @@ const ExchangeCase EXCHANGES[] = {
     {"black capturing promotion", "4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", "a2b1q", 330 + 875},
     // The black pawn's recapture on the first rank is a queen promotion.
     {"recapture by promotion", "1R2k3/8/8/8/8/8/p7/1n5K w - - 0 1", "b8b1", 330 - (490 + 875)},
+    // The knight's recapture is answered by a capturing promotion.
+    {"promotion behind the queen", "4k3/P2n4/8/8/8/8/8/1Q2K3 w - - 0 1", "b1b8", 0},
     {"quiet move onto a guarded square", "4k3/8/8/8/2p5/8/3N4/4K3 w - - 0 1", "d2b3", -330},
     {"quiet move onto a safe square", "4k3/8/8/8/8/8/3N4/4K3 w - - 0 1", "d2f3", 0},
     {"capture of the king", "k7/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 30000},
@@ -157,6 +159,53 @@ TEST(StaticExchange, TheConvenienceFormGivesTheFullExchangeOnEveryMove) {
     }
   }
   EXPECT_GT(moves, 10000);
+}
+
+// The sign-only form stops early; it must agree with the full value's sign on every
+// move of either colour, legal or not (the passed-pawn terms ask about the side not to
+// move), in thousands of recorded and random positions, for every promotion piece.
+TEST(StaticExchange, TheSignOnlyFormAgreesWithTheFullExchange) {
+  initializeEngineForTests();
+  std::vector<std::string> fens = sample_positions::builtInFens();
+  for (const ExchangeCase& c : EXCHANGES) fens.push_back(c.fen);
+  for (const char* file : {"/perftsuite.epd", "/evaluation_scores.txt"}) {
+    for (const std::string& fen : sample_positions::readEpdFens(std::string(VORANTIS_TEST_DATA_DIR) + file)) {
+      fens.push_back(fen);
+    }
+  }
+  std::vector<Position> positions = sample_positions::randomWalks(sample_positions::builtInFens(), 4, 60, 3, 20260107);
+  auto context = std::make_unique<SearchContext>();
+  for (const std::string& fen : fens) {
+    setUpFromFen(*context, fen.c_str());
+    positions.push_back(context->position);
+  }
+  int moves = 0;
+  int losing = 0;
+  for (Position& position : positions) {
+    for (Square from = 0; from < 64; ++from) {
+      const Piece mover = position.board[from];
+      if (mover == NO_PIECE) continue;
+      const bool pawn = kindOf(mover) == PAWN;
+      for (Square to = 0; to < 64; ++to) {
+        if (to == from || (position.board[to] != NO_PIECE && colourOf(position.board[to]) == colourOf(mover))) continue;
+        const bool promotes = pawn && (rankOf(to) == 7 || rankOf(to) == 0);
+        for (Piece promotion : {0, QUEEN, ROOK, BISHOP, KNIGHT}) {
+          if ((promotion != 0) != promotes) continue;
+          const Move move = makeMoveWord(from, to, promotion);
+          const bool notLosing = staticExchangeOfMove(position, move) >= 0;
+          if (notLosing != staticExchangeIsNotLosing(position, move)) {
+            char fen[128];
+            writeFen(position, fen);
+            FAIL() << fen << " move " << from << "-" << to << " promotion " << promotion;
+          }
+          moves += 1;
+          losing += notLosing ? 0 : 1;
+        }
+      }
+    }
+  }
+  EXPECT_GT(moves, 1000000);
+  EXPECT_GT(losing, moves / 10);
 }
 
 }  // namespace
