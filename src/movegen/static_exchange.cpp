@@ -98,10 +98,10 @@ inline void attackersThrough(const Position& position, Square square, Bitboard o
   }
 }
 
-// The move on a local occupancy: its x-rays through the from-square and, en passant,
-// through the taken pawn's square (both lines then, as the full exchange adds), and
-// the attackers of both colours that then see the target. Returns what the move takes.
-inline int playMove(const Position& position, Move move, Piece& onTarget, Bitboard& occupancy, Bitboard attackers[2]) {
+// The move on a local occupancy, its from-square and, en passant, the taken pawn's
+// square emptied (the full exchange adds the x-rays of both lines then). Returns what
+// the move takes; onTarget gets the piece then standing on the target square.
+inline int playMove(const Position& position, Move move, Piece& onTarget, Bitboard& occupancy) {
   const Square from = moveFrom(move);
   const Square to = moveTo(move);
   onTarget = position.board[from];
@@ -112,13 +112,17 @@ inline int playMove(const Position& position, Move move, Piece& onTarget, Bitboa
     occupancy &= ~bitboards.squareBit[squareAt(fileOf(to), rankOf(from))];
     gain += positionTables.pieceValue[PAWN];
   }
-  attackersThrough(position, to, occupancy, attackers);
-  attackers[side] &= ~bitboards.squareBit[from];
   if (movePromotion(move) != 0) {
     onTarget = movePromotion(move) | side;
     gain += positionTables.pieceValue[movePromotion(move)] - positionTables.pieceValue[PAWN];
   }
   return gain;
+}
+
+// Both colours' attackers of the target once the move is played, the mover left out.
+inline void attackersAfterMove(const Position& position, Move move, Bitboard occupancy, Bitboard attackers[2]) {
+  attackersThrough(position, moveTo(move), occupancy, attackers);
+  attackers[colourOf(position.board[moveFrom(move)])] &= ~bitboards.squareBit[moveFrom(move)];
 }
 
 // The colour's least valuable attacker kind; candidates gets its squares (none when
@@ -166,7 +170,8 @@ int staticExchangeOfMove(Position& position, Move move) {
   Piece onTarget;
   Bitboard occupancy;
   Bitboard attackers[2];
-  gains[0] = playMove(position, move, onTarget, occupancy, attackers);
+  gains[0] = playMove(position, move, onTarget, occupancy);
+  attackersAfterMove(position, move, occupancy, attackers);
   const int side = colourOf(position.board[moveFrom(move)]);
 
   // The recaptures, each by the least valuable attacker (the highest square among equals).
@@ -209,12 +214,26 @@ bool staticExchangeIsNotLosing(const Position& position, Move move) {
   Piece onTarget;
   Bitboard occupancy;
   Bitboard attackers[2];
-  const int moveGain = playMove(position, move, onTarget, occupancy, attackers);
-  if (attackers[1 - side] == 0) return true;
+  const int moveGain = playMove(position, move, onTarget, occupancy);
+
+  // An enemy pawn, or failing one a knight, that sees the target recaptures first; if
+  // the piece there is worth more than the move took and the recapturer together, the
+  // move loses whatever follows (a promoting pawn's recapture gains as much as it then
+  // risks, a knight's could be answered by a promotion, hence not on the last ranks).
+  const int opponent = 1 - side;
+  const int onTargetValue = positionTables.pieceValue[onTarget];
+  if (bitboards.pieceAttacks[PAWN | side][to] & pieces[PAWN | opponent]) {
+    if (onTargetValue > moveGain + positionTables.pieceValue[PAWN]) return false;
+  } else if (!lastRank && (bitboards.pieceAttacks[KNIGHT][to] & pieces[KNIGHT | opponent])) {
+    if (onTargetValue > moveGain + positionTables.pieceValue[KNIGHT]) return false;
+  }
+
+  attackersAfterMove(position, move, occupancy, attackers);
+  if (attackers[opponent] == 0) return true;
 
   // The move loses when the opponent's recaptures net it more than the move took.
   int needed = moveGain + 1;
-  for (int colour = 1 - side;; colour = 1 - colour) {
+  for (int colour = opponent;; colour = 1 - colour) {
     if (kindOf(onTarget) == KING) return colour == side;
     Bitboard candidates;
     const Piece kind = leastValuableAttacker(pieces, attackers, colour, candidates);
