@@ -18,9 +18,11 @@ inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 // moved up one by one from the end: they are few, and a call of memmove costs more.
 inline void insertSorted(Move* moves, int& count, Move move) {
   if (count >= MAX_MOVES) return;
-  const int value = orderingValue(move);
+  // A word read as signed is below the move's value with zero low bits exactly when
+  // its own value is lower: no value needs extracting in the loop.
+  const std::int32_t bound = static_cast<std::int32_t>(move & 0xFFFF0000u);
   int at = count;
-  while (at > 0 && orderingValue(moves[at - 1]) < value) {
+  while (at > 0 && static_cast<std::int32_t>(moves[at - 1]) < bound) {
     moves[at] = moves[at - 1];
     at -= 1;
   }
