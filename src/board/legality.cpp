@@ -139,7 +139,8 @@ bool moveGivesCheck(const Position& position, Move move) {
   }
 
   // The sliding lookups only for sliders on the king's lines, as in isSquareAttacked.
-  if ((bitboards.pieceAttacks[ROOK][enemyKing] & straight) != 0 && (rookAttacks(enemyKing, occupancy) & straight) != 0) {
+  if ((bitboards.pieceAttacks[ROOK][enemyKing] & straight) != 0 &&
+      (rookAttacks(enemyKing, occupancy) & straight) != 0) {
     return true;
   }
   if ((bitboards.pieceAttacks[BISHOP][enemyKing] & diagonal) != 0 &&

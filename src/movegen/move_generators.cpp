@@ -484,6 +484,8 @@ void generateChecks(MoveList& list, int includeCaptures) {
     } else {
       chosen = targets & checkSquares[kindOf(piece) >> 1];
     }
+    // Most pieces have no checking move at all.
+    if (chosen == 0) return chosen;
     if (from == hashFrom) chosen &= ~hashTo;
     if (killerCount != 0) chosen = withoutKillers(chosen, from, killerCount, killerFrom, killerTo);
 
