@@ -138,8 +138,15 @@ bool moveGivesCheck(const Position& position, Move move) {
     straight = (straight & ~bitboards.squareBit[rookFrom]) | rookTo;
   }
 
-  if (rookAttacks(enemyKing, occupancy) & straight) return true;
-  if (bishopAttacks(enemyKing, occupancy) & diagonal) return true;
+  // The sliding lookups only for sliders on the king's lines, as in isSquareAttacked.
+  if ((bitboards.pieceAttacks[ROOK][enemyKing] & straight) != 0 &&
+      (rookAttacks(enemyKing, occupancy) & straight) != 0) {
+    return true;
+  }
+  if ((bitboards.pieceAttacks[BISHOP][enemyKing] & diagonal) != 0 &&
+      (bishopAttacks(enemyKing, occupancy) & diagonal) != 0) {
+    return true;
+  }
   if (moved == KNIGHT) return (bitboards.pieceAttacks[KNIGHT][to] & bitboards.squareBit[enemyKing]) != 0;
   if (moved == PAWN) return (bitboards.pieceAttacks[PAWN | us][to] & bitboards.squareBit[enemyKing]) != 0;
   return false;

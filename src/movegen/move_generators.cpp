@@ -18,9 +18,11 @@ inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 // moved up one by one from the end: they are few, and a call of memmove costs more.
 inline void insertSorted(Move* moves, int& count, Move move) {
   if (count >= MAX_MOVES) return;
-  const int value = orderingValue(move);
+  // A word read as signed is below the move's value with zero low bits exactly when
+  // its own value is lower: no value needs extracting in the loop.
+  const std::int32_t bound = static_cast<std::int32_t>(move & 0xFFFF0000u);
   int at = count;
-  while (at > 0 && orderingValue(moves[at - 1]) < value) {
+  while (at > 0 && static_cast<std::int32_t>(moves[at - 1]) < bound) {
     moves[at] = moves[at - 1];
     at -= 1;
   }
@@ -435,7 +437,6 @@ void generateEvasions(MoveList& list) {
 void generateChecks(MoveList& list, int includeCaptures) {
   list.numberOfMoves = 0;
   list.nextMove = 0;
-  recordPawnPushes(list);
 
   const Position& position = *list.position;
   const int colour = position.activeColour;
@@ -448,12 +449,9 @@ void generateChecks(MoveList& list, int includeCaptures) {
 
   const Bitboard rookLines = rookAttacks(enemyKing, occupancy);
   const Bitboard bishopLines = bishopAttacks(enemyKing, occupancy);
-  Bitboard checkSquares[16] = {};
-  checkSquares[PAWN] = bitboards.pieceAttacks[PAWN | opponent][enemyKing];
-  checkSquares[KNIGHT] = bitboards.pieceAttacks[KNIGHT][enemyKing];
-  checkSquares[BISHOP] = bishopLines;
-  checkSquares[ROOK] = rookLines;
-  checkSquares[QUEEN] = rookLines | bishopLines;
+  // Check squares by kind / 2 (a king gives no direct check).
+  const Bitboard checkSquares[8] = {0, 0, 0, rookLines, bitboards.pieceAttacks[KNIGHT][enemyKing], bishopLines,
+                                    bitboards.pieceAttacks[PAWN | opponent][enemyKing], rookLines | bishopLines};
   const Bitboard rookSliders = pieces[ROOK | colour] | pieces[QUEEN | colour];
   const Bitboard bishopSliders = pieces[BISHOP | colour] | pieces[QUEEN | colour];
   const Bitboard allowed = includeCaptures != 0 ? ~own : ~occupancy;
@@ -464,12 +462,11 @@ void generateChecks(MoveList& list, int includeCaptures) {
   const int killerCount = takenKillers(list, killerFrom, killerTo);
   const std::uint16_t* history = list.historyValue;
   const int positionOffset = historyPositionOffset(position);
+  SortedMoves sorted(list);
 
-  for (int i = 0; i < list.numberOfPieceTargets; ++i) {
-    PieceTargets& entry = list.pieceTargets[i];
-    const Square from = entry.square;
+  // Adds the checking moves among a piece's targets; returns them.
+  auto addChecks = [&](Square from, Bitboard targets) {
     const Piece piece = position.board[from];
-    const Bitboard targets = entry.targets & allowed;
     const Bitboard fromBit = bitOf(from);
 
     // A discovering piece is the first one seen from the enemy king, with an own
@@ -485,18 +482,47 @@ void generateChecks(MoveList& list, int includeCaptures) {
       Bitboard slider = discoverer;
       chosen = targets & ~bitboards.squaresBetween[enemyKing][popHighestSquare(slider)];
     } else {
-      chosen = targets & checkSquares[kindOf(piece)];
+      chosen = targets & checkSquares[kindOf(piece) >> 1];
     }
+    // Most pieces have no checking move at all.
+    if (chosen == 0) return chosen;
     if (from == hashFrom) chosen &= ~hashTo;
     if (killerCount != 0) chosen = withoutKillers(chosen, from, killerCount, killerFrom, killerTo);
-    entry.targets &= ~chosen;
 
+    const Bitboard added = chosen;
     const std::uint16_t* pieceHistory = history + historyPieceOffset[piece] + positionOffset;
     while (chosen != 0) {
       const Square to = popHighestSquare(chosen);
-      insertMove(list, withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
+      sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
     }
+    return added;
+  };
+
+  for (int i = 0; i < list.numberOfPieceTargets; ++i) {
+    PieceTargets& entry = list.pieceTargets[i];
+    entry.targets &= ~addChecks(entry.square, entry.targets & allowed);
   }
+
+  // The pawn pushes after the pieces, highest square first, as if recorded in the
+  // sets (no later stage reads them): only the pawns that can check are looked at,
+  // those pushing onto a check square and those on the enemy king's lines.
+  Bitboard pawns = pushablePawns(position, colour);
+  const int room = 16 - list.numberOfPieceTargets;
+  for (int excess = getNumberOfSetSquares(pawns) - room; excess > 0; --excess) pawns &= pawns - 1;
+  const Bitboard empty = ~occupancy;
+  const Bitboard singles = colour == WHITE ? pawns << 8 : pawns >> 8;
+  const Bitboard doubles = colour == WHITE ? ((singles & bitboards.rankMask[2]) << 8) & empty
+                                           : ((singles & bitboards.rankMask[5]) >> 8) & empty;
+  const Bitboard pawnChecks = checkSquares[PAWN >> 1];
+  Bitboard checkingPawns = pawns & (rookLines | bishopLines);
+  checkingPawns |= colour == WHITE ? ((singles & pawnChecks) >> 8) | ((doubles & pawnChecks) >> 16)
+                                   : ((singles & pawnChecks) << 8) | ((doubles & pawnChecks) << 16);
+  while (checkingPawns != 0) {
+    const Square from = popHighestSquare(checkingPawns);
+    const Square single = from + forwardStep(colour);
+    addChecks(from, bitOf(single) | (doubles & bitOf(single + forwardStep(colour))));
+  }
+  list.numberOfMoves = sorted.count;
 }
 
 void generatePawnPushesToSeventh(MoveList& list) {

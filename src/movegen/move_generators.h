@@ -56,7 +56,8 @@ void generateQuietMoves(MoveList& list);
 void generateEvasions(MoveList& list);
 
 // CHECKS (includeCaptures 1) and QUIET_CHECKS (0): the moves of the recorded target
-// sets that give check directly or by discovery; they are taken out of the sets.
+// sets that give check directly or by discovery, then the checking pawn pushes; the
+// moves of the sets are taken out of them (no pawn entries are added).
 void generateChecks(MoveList& list, int includeCaptures);
 
 // PAWN_PUSHES_TO_SEVENTH: pushes from the sixth rank onto an empty seventh-rank square.

@@ -223,6 +223,74 @@ TEST(CheckGenerator, DirectAndDiscoveredChecks) {
   for (const std::string& move : captures.moves()) EXPECT_EQ(":-24000", move.substr(4)) << move;
 }
 
+// The checking pawn pushes by the plain rule, pawn by pawn from h8 down: a push onto a
+// square the pawn checks from, or any push off the line of an own slider whose only
+// blocker before the enemy king the pawn is.
+std::vector<std::string> pawnChecksByRule(const Position& position, Move hashMove) {
+  const int colour = position.activeColour;
+  const Square king = position.kingSquare[1 - colour];
+  std::vector<std::string> moves;
+  for (Square from = 63; from >= 0; --from) {
+    if (position.board[from] != (PAWN | colour) || ((bitboards.promotionRank[colour] >> from) & 1) != 0) continue;
+    Bitboard line = 0;
+    for (Square slider = 0; slider < 64; ++slider) {
+      const Piece piece = position.board[slider];
+      if (piece == NO_PIECE || colourOf(piece) != colour) continue;
+      const bool straight = ((bitboards.pieceAttacks[ROOK][king] >> slider) & 1) != 0;
+      const bool diagonal = ((bitboards.pieceAttacks[BISHOP][king] >> slider) & 1) != 0;
+      const bool onItsLine = kindOf(piece) == QUEEN ? straight || diagonal
+                             : kindOf(piece) == ROOK ? straight
+                                                     : kindOf(piece) == BISHOP && diagonal;
+      const Bitboard between = bitboards.squaresBetween[king][slider];
+      if (onItsLine && (between & position.allPieces) == Bitboard{1} << from) line = between;
+    }
+    Bitboard pushes = pawnPushTargets(position, from, colour);
+    while (pushes != 0) {
+      const Square to = popHighestSquare(pushes);
+      const bool checks =
+          line != 0 ? ((line >> to) & 1) == 0 : ((bitboards.pieceAttacks[PAWN | colour][to] >> king) & 1) != 0;
+      const Move move = makeMoveWord(from, to);
+      if (checks && !sameMove(move, hashMove)) moves.push_back(moveText(move));
+    }
+  }
+  return moves;
+}
+
+TEST(CheckGenerator, PawnPushChecksFollowThePerPawnRule) {
+  struct Case {
+    const char* fen;
+    const char* hashMove;
+  };
+  const Case cases[] = {
+      {"8/8/3k4/8/2P1P3/8/8/4K3 w - - 0 1", nullptr},      // single steps onto check squares
+      {"8/8/8/3k4/8/8/2P1P3/4K3 w - - 0 1", nullptr},      // double steps
+      {"8/8/8/3k4/8/4P3/2P1P3/4K3 w - - 0 1", nullptr},    // a double step blocked
+      {"7k/8/8/8/8/8/1P6/B3K3 w - - 0 1", nullptr},        // a bishop uncovered
+      {"7k/8/8/8/8/8/1P6/B3K3 w - - 0 1", "b2b4"},         // ... without the hash move
+      {"8/8/8/R2P3k/8/8/8/4K3 w - - 0 1", nullptr},        // a rook uncovered along the rank
+      {"k7/8/8/8/8/8/P7/Q3K3 w - - 0 1", nullptr},         // pushes along the line uncover nothing
+      {"7k/8/8/8/8/2N5/1P6/Q3K3 w - - 0 1", nullptr},      // two blockers
+      {"4k3/2p1p3/8/8/3K4/8/8/8 b - - 0 1", nullptr},      // black double steps
+      {"4k3/3pp3/2b5/8/8/8/8/4K2q b - - 0 1", nullptr},   // black pawns before a queen and a bishop
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", nullptr},
+      {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R b KQ - 0 8", nullptr},
+  };
+  for (const Case& c : cases) {
+    for (int includeCaptures : {0, 1}) {
+      Fixture f(c.fen, c.hashMove);
+      generateCaptures(f.list);
+      generateChecks(f.list, includeCaptures);
+      std::vector<std::string> pawnMoves;
+      for (int i = 0; i < f.list.numberOfMoves; ++i) {
+        const Move move = f.list.moves[i];
+        if (kindOf(f.context->position.board[moveFrom(move)]) == PAWN) pawnMoves.push_back(moveText(move));
+      }
+      EXPECT_EQ(pawnChecksByRule(f.context->position, c.hashMove ? parseMove(c.hashMove) : NO_MOVE), pawnMoves)
+          << c.fen << " " << includeCaptures;
+    }
+  }
+}
+
 TEST(CheckGenerator, BlockedLinesGiveNoCheck) {
   // The rook behind its own knight gives no direct checks on the e-file, and a black
   // piece between the king and the rook stops any discovery.
