@@ -267,7 +267,9 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     if (quiet && !inCheck && !pvNode && depth <= 6 && quietCount >= depth + (depth % 2) && !stageIsGoodCaptures &&
         !passedPawnMove) {
       const int threshold = 60 / ((depth + 1) / 2);
-      if (historySuccessRate(context, historyIndex(position, move)) < threshold && !moveGivesCheck(position, move)) continue;
+      if (historySuccessRateBelow(context, historyIndex(position, move), threshold) && !moveGivesCheck(position, move)) {
+        continue;
+      }
     }
 
     const bool capturesPiece = victim != NO_PIECE && kindOf(victim) != PAWN;
