@@ -139,13 +139,14 @@ struct CastlingResult {
 }
 
 // Starts loading the table entries the next node reads first: its bucket of the
-// transposition table, and when pawns, a king or castling rights changed, its pawn
-// hash and shelter entries (otherwise they are this node's, already in the cache).
-// Inlined by force, like the prefetches themselves, or GCC drops the call.
-[[gnu::always_inline]] inline void prefetchNextNode(const SearchContext& context, bool bucketLoading, bool pawnsChanged,
+// transposition table (unless already loading or not wanted), and when pawns, a king
+// or castling rights changed, its pawn hash and shelter entries (otherwise they are
+// this node's, already in the cache). Inlined by force, like the prefetches
+// themselves, or GCC drops the call.
+[[gnu::always_inline]] inline void prefetchNextNode(const SearchContext& context, bool loadBucket, bool pawnsChanged,
                                                    bool shelterChanged) {
   const Position& position = context.position;
-  if (!bucketLoading && context.transpositionTable->entries != nullptr) {
+  if (loadBucket && context.transpositionTable->entries != nullptr) {
     prefetchEntry(*context.transpositionTable, position.hashKey);
   }
   if (pawnsChanged && context.pawnHashTable != nullptr) {
@@ -160,7 +161,9 @@ struct CastlingResult {
   }
 }
 
-template <bool SAVE_ALL>
+// LOAD_BUCKET: the next node probes the transposition table, so its bucket is worth
+// loading early (a quiescence node never probes it).
+template <bool SAVE_ALL, bool LOAD_BUCKET>
 int makeMoveImpl(SearchContext& context, Move move) {
   Position& position = context.position;
   const int ply = context.ply;
@@ -186,7 +189,7 @@ int makeMoveImpl(SearchContext& context, Move move) {
   const Square to = moveTo(move);
   if (from == to) {  // the null move
     position.hashKey = hashKey;
-    if constexpr (!SAVE_ALL) prefetchNextNode(context, false, false, false);
+    if constexpr (!SAVE_ALL) prefetchNextNode(context, LOAD_BUCKET, false, false);
     return 0;
   }
 
@@ -221,7 +224,7 @@ int makeMoveImpl(SearchContext& context, Move move) {
   // The next node's key as it is for all but the pawns' and castling's own effects:
   // its bucket starts loading while the rest of the move is made.
   const std::uint64_t earlyKey = captured != NO_PIECE ? hashKey ^ zobristKeys[captured][to] : hashKey;
-  if constexpr (!SAVE_ALL) {
+  if constexpr (!SAVE_ALL && LOAD_BUCKET) {
     if (context.transpositionTable->entries != nullptr) prefetchEntry(*context.transpositionTable, earlyKey);
   }
   position.halfMoveClock += 1;
@@ -249,7 +252,7 @@ int makeMoveImpl(SearchContext& context, Move move) {
   position.allPieces = position.piecesOfColour[WHITE] | position.piecesOfColour[BLACK];
   position.hashKey = hashKey;
   if constexpr (!SAVE_ALL) {
-    prefetchNextNode(context, hashKey == earlyKey, position.pawnHashKey != pawnKeyBefore,
+    prefetchNextNode(context, LOAD_BUCKET && hashKey != earlyKey, position.pawnHashKey != pawnKeyBefore,
                      kind == KING || position.castlingRights != oldRights);
   }
   return result;
@@ -274,9 +277,11 @@ void saveNodeState(SearchContext& context) {
   record.endgameValue[BLACK] = position.endgameValue[BLACK];
 }
 
-int makeMove(SearchContext& context, Move move) { return makeMoveImpl<true>(context, move); }
+int makeMove(SearchContext& context, Move move) { return makeMoveImpl<true, false>(context, move); }
 
-int makeMoveInSearch(SearchContext& context, Move move) { return makeMoveImpl<false>(context, move); }
+int makeMoveInSearch(SearchContext& context, Move move) { return makeMoveImpl<false, true>(context, move); }
+
+int makeMoveBeforeQuiescence(SearchContext& context, Move move) { return makeMoveImpl<false, false>(context, move); }
 
 void unmakeMove(SearchContext& context) {
   Position& position = context.position;

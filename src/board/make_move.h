@@ -15,6 +15,10 @@ int makeMove(SearchContext& context, Move move);
 // the caller saves those once per node with saveNodeState first.
 int makeMoveInSearch(SearchContext& context, Move move);
 
+// makeMoveInSearch for a move whose node the quiescence search takes: that node
+// does not probe the transposition table, so its bucket is not loaded.
+int makeMoveBeforeQuiescence(SearchContext& context, Move move);
+
 // Takes back the last move made in this context by either variant.
 void unmakeMove(SearchContext& context);
 

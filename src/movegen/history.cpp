@@ -62,3 +62,9 @@ int historySuccessRate(const SearchContext& context, int index) {
   const int tried = context.historyTried[index];
   return context.historySuccess[index] * 100 / (tried > 0 ? tried : 1);
 }
+
+bool historySuccessRateBelow(const SearchContext& context, int index, int threshold) {
+  // success * 100 / tried < threshold exactly when success * 100 < threshold * tried.
+  const int tried = context.historyTried[index];
+  return context.historySuccess[index] * 100 < threshold * (tried > 0 ? tried : 1);
+}

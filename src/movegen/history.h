@@ -58,3 +58,7 @@ void updateHistoryAndKillers(SearchContext& context, Move bestMove, int depth, b
 
 // historySuccess * 100 / historyTried of a history index (late-move pruning).
 int historySuccessRate(const SearchContext& context, int index);
+
+// Whether historySuccessRate of the index is below the threshold, decided without
+// the division (the search asks this for many quiet moves).
+bool historySuccessRateBelow(const SearchContext& context, int index, int threshold);

@@ -187,7 +187,11 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   // 11. Null move, with the mobility guard, the verification search and the threat test.
   if (depth >= 2 && !inCheck && !pvNode && position.numberOfPieces[side] - position.numberOfPawns[side] >= 2 &&
       nullMoveMobilityGuard(position)) {
-    makeMoveInSearch(context, NULL_MOVE);
+    if (depth > 4) {
+      makeMoveInSearch(context, NULL_MOVE);
+    } else {
+      makeMoveBeforeQuiescence(context, NULL_MOVE);
+    }
     record.givesCheck = 0;
     const int value = -mainSearch(context, -beta, -beta + 1, ply + 1, depth - 4, false, false, childPv);
     unmakeMove(context);
@@ -267,7 +271,9 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     if (quiet && !inCheck && !pvNode && depth <= 6 && quietCount >= depth + (depth % 2) && !stageIsGoodCaptures &&
         !passedPawnMove) {
       const int threshold = 60 / ((depth + 1) / 2);
-      if (historySuccessRate(context, historyIndex(position, move)) < threshold && !moveGivesCheck(position, move)) continue;
+      if (historySuccessRateBelow(context, historyIndex(position, move), threshold) && !moveGivesCheck(position, move)) {
+        continue;
+      }
     }
 
     const bool capturesPiece = victim != NO_PIECE && kindOf(victim) != PAWN;
@@ -279,9 +285,12 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     const bool pieceRecapture = recapture && capturesPiece && kindOf(parent.capturedPiece) != PAWN;
     const int quietIndex = quiet ? historyIndex(position, move) : 0;
 
-    // 16.2-16.4 Make the move; an illegal one is taken back at once.
+    // 16.2-16.4 Make the move; an illegal one is taken back at once. At depth 1 only
+    // an extended move's node probes the table (the others go to the quiescence search).
     record.quietMove = quiet;
-    if (makeMoveInSearch(context, move) != 0 || ownKingAttacked(position, side)) {
+    const int castledThroughCheck =
+        depth > 1 ? makeMoveInSearch(context, move) : makeMoveBeforeQuiescence(context, move);
+    if (castledThroughCheck != 0 || ownKingAttacked(position, side)) {
       unmakeMove(context);
       continue;
     }
@@ -299,6 +308,9 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
         (pvNode && capturesPiece && (depth >= 6 || (piecesWhite == piecesBlack && piecesWhite <= 2))) ||
         singleReply;
     int childDepth = extended ? depth : depth - 1;
+    if (depth == 1 && extended && context.transpositionTable->entries != nullptr) {
+      prefetchEntry(*context.transpositionTable, position.hashKey);
+    }
 
     // 16.6 Late-move reduction.
     bool childReduced = false;

@@ -69,7 +69,7 @@ int quiescence(SearchContext& context, int alpha, int beta, int ply, int quiesce
       }
     }
 
-    if (makeMoveInSearch(context, move) != 0 ||
+    if (makeMoveBeforeQuiescence(context, move) != 0 ||
         isSquareAttacked(position, position.kingSquare[side], 1 - side, position.allPieces)) {
       unmakeMove(context);
       continue;

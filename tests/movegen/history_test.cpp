@@ -125,6 +125,22 @@ TEST(HistoryUpdate, CutOffCountsTriesAndTheSuccess) {
   EXPECT_EQ(33, historySuccessRate(context, quiets[0]));
 }
 
+TEST(HistoryUpdate, SuccessRateBelowAgreesWithTheRate) {
+  HistoryFixture f(START_FEN);
+  const SearchContext& context = *f.context;
+  // The thresholds late-move pruning uses, over counts up to and past the table limit.
+  for (const int threshold : {15, 20, 30, 60}) {
+    for (int tried = 0; tried <= 16500; tried += tried < 300 ? 1 : 97) {
+      for (int success = 0; success <= tried + 3; success += success < 200 ? 1 : 89) {
+        f.tried[0] = static_cast<std::uint16_t>(tried);
+        f.success[0] = static_cast<std::uint16_t>(success);
+        ASSERT_EQ(historySuccessRate(context, 0) < threshold, historySuccessRateBelow(context, 0, threshold))
+            << tried << " " << success << " " << threshold;
+      }
+    }
+  }
+}
+
 TEST(HistoryUpdate, TriesReachingTheLimitHalveBothCountTables) {
   HistoryFixture f(START_FEN);
   SearchContext& context = *f.context;
