@@ -236,7 +236,7 @@ void addEvasionPromotions(MoveList& list, Square from, Square to) {
   const int base = 6 * pieceRank[position.board[to]];
   const Move queen = makeMoveWord(from, to, QUEEN);
   int value = base + promotionValue[QUEEN];
-  if (staticExchangeOfMove(position, queen) < 0) value -= LOSING_PROMOTION_PENALTY;
+  if (!staticExchangeIsNotLosing(position, queen)) value -= LOSING_PROMOTION_PENALTY;
   addEvasion(list, queen, value);
   for (Piece promotion : {ROOK, BISHOP, KNIGHT}) {
     const Move move = makeMoveWord(from, to, promotion);
@@ -251,7 +251,7 @@ void addInterposition(MoveList& list, Square from, Square to, int historyOffset)
   const Move move = makeMoveWord(from, to);
   const Piece mover = position.board[from];
   int value = list.historyValue[historyPieceOffset[mover] + historyOffset + to] - QUIET_MOVE_OFFSET;
-  if (staticExchangeOfMove(position, move) < 0) value = -pieceRank[mover] - LOSING_EVASION_PENALTY;
+  if (!staticExchangeIsNotLosing(position, move)) value = -pieceRank[mover] - LOSING_EVASION_PENALTY;
   addEvasion(list, move, value);
 }
 
@@ -384,7 +384,7 @@ void generateEvasions(MoveList& list) {
       const Move move = makeMoveWord(from, checkerSquare);
       int value = captureValue(checker, mover);
       // Even a capture by a lesser piece can lose: the recapture may promote.
-      if (staticExchangeOfMove(position, move) < 0) value -= LOSING_EVASION_PENALTY;
+      if (!staticExchangeIsNotLosing(position, move)) value -= LOSING_EVASION_PENALTY;
       addEvasion(list, move, value);
     }
 
@@ -396,7 +396,7 @@ void generateEvasions(MoveList& list) {
         const Square from = popHighestSquare(takers);
         const Move move = makeMoveWord(from, enPassant);
         int value = captureValue(NO_PIECE, PAWN);
-        if (staticExchangeOfMove(position, move) < 0) value -= LOSING_EVASION_PENALTY;
+        if (!staticExchangeIsNotLosing(position, move)) value -= LOSING_EVASION_PENALTY;
         addEvasion(list, move, value);
       }
     }
