@@ -310,20 +310,32 @@ constexpr BishopTrapGroup WHITE_BISHOP_TRAPS[3] = {
     {{{C1, D2, D3}, {F1, E2, E3}}, 2, true, 50},
 };
 
-// The squares of the patterns' bishops, by colour: a bishop elsewhere matches none.
-constexpr Bitboard trapSquaresOf(int colour) {
+// The squares of one group's bishops, by colour.
+constexpr Bitboard groupSquaresOf(const BishopTrapGroup& group, int colour) {
   Bitboard squares = 0;
-  for (const BishopTrapGroup& group : WHITE_BISHOP_TRAPS) {
-    for (int i = 0; i < group.count; ++i) squares |= Bitboard{1} << (group.traps[i].bishop ^ (colour == WHITE ? 0 : 56));
-  }
+  for (int i = 0; i < group.count; ++i) squares |= Bitboard{1} << (group.traps[i].bishop ^ (colour == WHITE ? 0 : 56));
   return squares;
 }
-constexpr Bitboard TRAP_SQUARES[2] = {trapSquaresOf(WHITE), trapSquaresOf(BLACK)};
+constexpr Bitboard GROUP_SQUARES[2][3] = {
+    {groupSquaresOf(WHITE_BISHOP_TRAPS[0], WHITE), groupSquaresOf(WHITE_BISHOP_TRAPS[1], WHITE),
+     groupSquaresOf(WHITE_BISHOP_TRAPS[2], WHITE)},
+    {groupSquaresOf(WHITE_BISHOP_TRAPS[0], BLACK), groupSquaresOf(WHITE_BISHOP_TRAPS[1], BLACK),
+     groupSquaresOf(WHITE_BISHOP_TRAPS[2], BLACK)},
+};
+
+// The squares of the patterns' bishops, by colour: a bishop elsewhere matches none.
+constexpr Bitboard TRAP_SQUARES[2] = {GROUP_SQUARES[WHITE][0] | GROUP_SQUARES[WHITE][1] | GROUP_SQUARES[WHITE][2],
+                                      GROUP_SQUARES[BLACK][0] | GROUP_SQUARES[BLACK][1] | GROUP_SQUARES[BLACK][2]};
 
 void evaluateTrappedBishopsOf(const Position& position, EvaluationScratch& scratch, int colour) {
   const Piece bishop = BISHOP | colour;
   const int flip = colour == WHITE ? 0 : 56;
-  for (const BishopTrapGroup& group : WHITE_BISHOP_TRAPS) {
+  const Bitboard bishops = position.piecesOfType[bishop];
+  for (int g = 0; g < 3; ++g) {
+    // Bishops at home stand on the last group's squares in most positions: the
+    // other groups are skipped without reading the board.
+    if ((bishops & GROUP_SQUARES[colour][g]) == 0) continue;
+    const BishopTrapGroup& group = WHITE_BISHOP_TRAPS[g];
     const Piece pawn = PAWN | (group.ownPawn ? colour : 1 - colour);
     for (int i = 0; i < group.count; ++i) {
       const BishopTrap& trap = group.traps[i];
