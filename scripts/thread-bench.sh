@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Searches the bench positions (src/tools/bench.cpp) to a fixed depth over UCI with
 # 1 to 4 threads and prints, per thread count, the medians over RUNS runs of the
-# total time to reach the depth, the total nodes and the nodes per second. Every
-# position starts from a new game with the default hash size; times and nodes are
-# those of the final info line before each bestmove.
+# total time to reach the depth and of the nodes per second of all threads. Every
+# position starts from a new game with the default hash size. The time is that of
+# the final depth line before each bestmove; the depth lines count the nodes of the
+# reporting thread only, so the speed comes from the last progress line of each
+# search ("info time ... nodes ... nps", every thread's nodes), summed over the
+# positions.
 #   scripts/thread-bench.sh [ENGINE] [DEPTH] [RUNS] [THREAD COUNTS...]
 # Defaults: build/vorantis, depth 10, 5 runs, threads 1 2 3 4.
 set -euo pipefail
@@ -27,13 +30,14 @@ cd "$work"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-# Reads engine lines until one starts with the prefix; the last info line with
-# time and nodes is left in lastInfo.
+# Reads engine lines until one starts with the prefix; the last depth line is left
+# in lastInfo, the last progress line in lastProgress.
 readUntil() {
   local line
   while IFS= read -r -u "${ENGINE[0]}" line; do
     case "$line" in
       "info depth "*" time "*" nodes "*) lastInfo=$line ;;
+      "info time "*" nodes "*" nps "*) lastProgress=$line ;;
     esac
     [[ "$line" == "$1"* ]] && return 0
   done
@@ -41,11 +45,12 @@ readUntil() {
   exit 1
 }
 
-field() { sed -n "s/.* $1 \([0-9]*\).*/\1/p" <<<"$lastInfo"; }
+field() { sed -n "s/.* $1 \([0-9]*\).*/\1/p" <<<"$2"; }
 
-# One run: prints the total time (ms) and nodes over all positions.
+# One run: prints the total time to depth (ms), and the time (ms) and nodes of the
+# progress lines, over all positions.
 searchAll() {
-  local threads=$1 time=0 nodes=0 fen
+  local threads=$1 time=0 progressTime=0 progressNodes=0 fen
   coproc ENGINE { exec "$engine"; }
   echo "uci" >&"${ENGINE[1]}"
   readUntil "uciok"
@@ -54,27 +59,29 @@ searchAll() {
     printf 'ucinewgame\nisready\n' >&"${ENGINE[1]}"
     readUntil "readyok"
     lastInfo=""
+    lastProgress=""
     printf 'position fen %s\ngo depth %s\n' "$fen" "$depth" >&"${ENGINE[1]}"
     readUntil "bestmove"
-    time=$((time + $(field time)))
-    nodes=$((nodes + $(field nodes)))
+    time=$((time + $(field time "$lastInfo")))
+    if [ -n "$lastProgress" ]; then
+      progressTime=$((progressTime + $(field time "$lastProgress")))
+      progressNodes=$((progressNodes + $(field nodes "$lastProgress")))
+    fi
   done
   echo "quit" >&"${ENGINE[1]}"
   wait "$ENGINE_PID" 2>/dev/null || true
-  echo "$time $nodes"
+  echo "$time $progressTime $progressNodes"
 }
 
-printf '%7s %12s %14s %14s  (%d positions, depth %d, medians of %d runs)\n' \
-  threads "time ms" nodes "nodes/second" ${#positions[@]} "$depth" "$runs"
+printf '%7s %16s %14s  (%d positions, depth %d, medians of %d runs)\n' \
+  threads "time to depth ms" "nodes/second" ${#positions[@]} "$depth" "$runs"
 for threads in "${threadCounts[@]}"; do
   : > times
-  : > nodes
   : > speeds
   for ((run = 1; run <= runs; ++run)); do
-    read -r time total < <(searchAll "$threads")
+    read -r time progressTime progressNodes < <(searchAll "$threads")
     echo "$time" >> times
-    echo "$total" >> nodes
-    echo $((total * 1000 / (time > 0 ? time : 1))) >> speeds
+    echo $((progressNodes * 1000 / (progressTime > 0 ? progressTime : 1))) >> speeds
   done
-  printf '%7d %12d %14d %14d\n' "$threads" "$(median < times)" "$(median < nodes)" "$(median < speeds)"
+  printf '%7d %16d %14d\n' "$threads" "$(median < times)" "$(median < speeds)"
 done
