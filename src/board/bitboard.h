@@ -13,10 +13,12 @@ struct SquareListEntry {
   std::uint8_t squares[16];  // highest square first
 };
 
-struct MagicEntry {
+// 32 bytes and aligned so a lookup reads one cache line.
+struct alignas(32) MagicEntry {
   Bitboard mask;
   std::uint64_t magic;
-  const Bitboard* attacks;  // this square's block of the shared attack array
+  const Bitboard* attacks;  // this square's block of the shared packed attack array
+  unsigned shift;           // 64 minus the mask's bit count
 };
 
 struct BitboardTables {
@@ -64,12 +66,12 @@ inline Square popHighestSquare(Bitboard& bitboard) {
 
 inline Bitboard rookAttacks(Square square, Bitboard occupancy) {
   const MagicEntry& entry = bitboards.rookMagic[square];
-  return entry.attacks[((occupancy & entry.mask) * entry.magic) >> 52];
+  return entry.attacks[((occupancy & entry.mask) * entry.magic) >> entry.shift];
 }
 
 inline Bitboard bishopAttacks(Square square, Bitboard occupancy) {
   const MagicEntry& entry = bitboards.bishopMagic[square];
-  return entry.attacks[((occupancy & entry.mask) * entry.magic) >> 55];
+  return entry.attacks[((occupancy & entry.mask) * entry.magic) >> entry.shift];
 }
 
 inline Bitboard queenAttacks(Square square, Bitboard occupancy) {
