@@ -15,7 +15,8 @@ ENGINE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVORANTIS_LTO=$(if $(filter 1,$(LTO))
 # The instrumented engine that records the profile, and where the profile goes.
 PROFILE_BUILD = $(BUILD)/profile-build
 PROFILE_DIR = $(abspath $(BUILD))/profile
-# The test builds stay plain whatever `make build` left in the cache.
+# The tests build a plain engine of their own, so the optimised build/vorantis stays.
+TEST_BUILD ?= build-tests
 TEST_FLAGS = -DVORANTIS_LTO=OFF -DVORANTIS_PGO=
 
 .PHONY: all deps build run install test test-release test-asan test-tsan perft bench fuzz fuzz-build fuzz-regression clean
@@ -56,9 +57,9 @@ install: build
 test: test-release test-asan test-tsan fuzz-regression
 
 test-release: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(TEST_FLAGS)
-	cmake --build build -j $(JOBS)
-	cd build && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Release $(TEST_FLAGS)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORANTIS_SANITIZE=address
@@ -73,9 +74,9 @@ test-tsan: deps
 
 # The full perft suite: depth 5 for every position, depth 6 where it takes under a minute.
 perft: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(TEST_FLAGS)
-	cmake --build build -j $(JOBS) --target vorantis_tests
-	VORANTIS_FULL_PERFT=1 build/tests/vorantis_tests --gtest_filter='PerftSuiteFull.*'
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Release $(TEST_FLAGS)
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target vorantis_tests
+	VORANTIS_FULL_PERFT=1 $(TEST_BUILD)/tests/vorantis_tests --gtest_filter='PerftSuiteFull.*'
 
 # The libFuzzer harnesses over the PGN and FEN readers (clang, with ASan and UBSan).
 FUZZ_BUILD ?= build-fuzz
@@ -105,4 +106,4 @@ fuzz: fuzz-build
 	done
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-tests build-asan build-tsan build-fuzz
