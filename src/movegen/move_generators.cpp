@@ -83,19 +83,29 @@ inline Bitboard pushablePawns(const Position& position, int colour) {
   return colour == WHITE ? pawns & (empty >> 8) : pawns & (empty << 8);
 }
 
+// Both steps of every pawn of the set at once (pawns whose push square is empty): the
+// double step from the starting rank over two empty squares.
+struct PawnSteps {
+  Bitboard singles;
+  Bitboard doubles;
+};
+
+inline PawnSteps pawnSteps(const Position& position, int colour, Bitboard pawns) {
+  const Bitboard empty = ~position.allPieces;
+  const Bitboard singles = colour == WHITE ? pawns << 8 : pawns >> 8;
+  const Bitboard doubles = colour == WHITE ? ((singles & bitboards.rankMask[2]) << 8) & empty
+                                           : ((singles & bitboards.rankMask[5]) >> 8) & empty;
+  return {singles, doubles};
+}
+
 // Adds a pieceTargets entry with the pushes of every pushable pawn, highest square first.
 void recordPawnPushes(MoveList& list) {
   const Position& position = *list.position;
   const int colour = position.activeColour;
   const Square hashFrom = moveFrom(list.hashMove);
   const Bitboard hashTo = bitOf(moveTo(list.hashMove));
-  const Bitboard empty = ~position.allPieces;
   Bitboard pawns = pushablePawns(position, colour);
-  // Both steps of every pawn at once: the double step from the starting rank over two
-  // empty squares.
-  const Bitboard singles = colour == WHITE ? pawns << 8 : pawns >> 8;
-  const Bitboard doubles = colour == WHITE ? ((singles & bitboards.rankMask[2]) << 8) & empty
-                                           : ((singles & bitboards.rankMask[5]) >> 8) & empty;
+  const Bitboard doubles = pawnSteps(position, colour, pawns).doubles;
   while (pawns != 0) {
     const Square from = popHighestSquare(pawns);
     const Square single = from + forwardStep(colour);
@@ -509,10 +519,7 @@ void generateChecks(MoveList& list, int includeCaptures) {
   Bitboard pawns = pushablePawns(position, colour);
   const int room = 16 - list.numberOfPieceTargets;
   for (int excess = getNumberOfSetSquares(pawns) - room; excess > 0; --excess) pawns &= pawns - 1;
-  const Bitboard empty = ~occupancy;
-  const Bitboard singles = colour == WHITE ? pawns << 8 : pawns >> 8;
-  const Bitboard doubles = colour == WHITE ? ((singles & bitboards.rankMask[2]) << 8) & empty
-                                           : ((singles & bitboards.rankMask[5]) >> 8) & empty;
+  const auto [singles, doubles] = pawnSteps(position, colour, pawns);
   const Bitboard pawnChecks = checkSquares[PAWN >> 1];
   Bitboard checkingPawns = pawns & (rookLines | bishopLines);
   checkingPawns |= colour == WHITE ? ((singles & pawnChecks) >> 8) | ((doubles & pawnChecks) >> 16)

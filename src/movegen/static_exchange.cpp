@@ -3,10 +3,16 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 
-void computeAttackers(const Position& position, Square square, Bitboard attackers[2]) {
+namespace {
+
+// Both colours' pieces that attack the square through the occupancy; the sliding
+// lookups only where a slider stands on the square's lines.
+inline void attackersThrough(const Position& position, Square square, Bitboard occupancy, Bitboard attackers[2]) {
   const Bitboard* pieces = position.piecesOfType;
-  const Bitboard rookLines = rookAttacks(square, position.allPieces);
-  const Bitboard bishopLines = bishopAttacks(square, position.allPieces);
+  const Bitboard rooks = pieces[WHITE_ROOK] | pieces[BLACK_ROOK] | pieces[WHITE_QUEEN] | pieces[BLACK_QUEEN];
+  const Bitboard bishops = pieces[WHITE_BISHOP] | pieces[BLACK_BISHOP] | pieces[WHITE_QUEEN] | pieces[BLACK_QUEEN];
+  const Bitboard rookLines = (bitboards.pieceAttacks[ROOK][square] & rooks) ? rookAttacks(square, occupancy) : 0;
+  const Bitboard bishopLines = (bitboards.pieceAttacks[BISHOP][square] & bishops) ? bishopAttacks(square, occupancy) : 0;
   for (int colour = WHITE; colour <= BLACK; ++colour) {
     attackers[colour] = (rookLines & (pieces[ROOK | colour] | pieces[QUEEN | colour])) |
                         (bishopLines & (pieces[BISHOP | colour] | pieces[QUEEN | colour])) |
@@ -15,8 +21,6 @@ void computeAttackers(const Position& position, Square square, Bitboard attacker
                         (bitboards.pieceAttacks[PAWN | (1 - colour)][square] & pieces[PAWN | colour]);
   }
 }
-
-namespace {
 
 // Sliders of both colours that now see the target square through the occupancy.
 void addXrays(const Position& position, Square target, Bitboard attackers[2], bool diagonal) {
@@ -31,6 +35,10 @@ void addXrays(const Position& position, Square target, Bitboard attackers[2], bo
 constexpr Piece RECAPTURE_ORDER[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
 
 }  // namespace
+
+void computeAttackers(const Position& position, Square square, Bitboard attackers[2]) {
+  attackersThrough(position, square, position.allPieces, attackers);
+}
 
 int staticExchange(Position& position, Move move, Bitboard attackers[2], int floor) {
   const Square from = moveFrom(move);
@@ -80,23 +88,6 @@ int staticExchange(Position& position, Move move, Bitboard attackers[2], int flo
 }
 
 namespace {
-
-// Both colours' pieces that attack the square through the occupancy; the sliding
-// lookups only where a slider stands on the square's lines.
-inline void attackersThrough(const Position& position, Square square, Bitboard occupancy, Bitboard attackers[2]) {
-  const Bitboard* pieces = position.piecesOfType;
-  const Bitboard rooks = pieces[WHITE_ROOK] | pieces[BLACK_ROOK] | pieces[WHITE_QUEEN] | pieces[BLACK_QUEEN];
-  const Bitboard bishops = pieces[WHITE_BISHOP] | pieces[BLACK_BISHOP] | pieces[WHITE_QUEEN] | pieces[BLACK_QUEEN];
-  const Bitboard rookLines = (bitboards.pieceAttacks[ROOK][square] & rooks) ? rookAttacks(square, occupancy) : 0;
-  const Bitboard bishopLines = (bitboards.pieceAttacks[BISHOP][square] & bishops) ? bishopAttacks(square, occupancy) : 0;
-  for (int colour = WHITE; colour <= BLACK; ++colour) {
-    attackers[colour] = (rookLines & (pieces[ROOK | colour] | pieces[QUEEN | colour])) |
-                        (bishopLines & (pieces[BISHOP | colour] | pieces[QUEEN | colour])) |
-                        (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT | colour]) |
-                        (bitboards.pieceAttacks[KING][square] & pieces[KING | colour]) |
-                        (bitboards.pieceAttacks[PAWN | (1 - colour)][square] & pieces[PAWN | colour]);
-  }
-}
 
 // The move on a local occupancy, its from-square and, en passant, the taken pawn's
 // square emptied (the full exchange adds the x-rays of both lines then). Returns what
