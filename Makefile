@@ -10,11 +10,23 @@ PREFIX ?= /usr/local
 # guided by a profile of its own bench (PGO=1); PGO=0 LTO=0 gives the plain build.
 PGO ?= 1
 LTO ?= 1
+# The engine's compiler: clang's code for the search runs faster than GCC's here;
+# ENGINE_CXX=g++ builds the engine with GCC.
+ENGINE_CXX ?= clang++
 
-ENGINE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVORANTIS_LTO=$(if $(filter 1,$(LTO)),ON,OFF)
+ENGINE_COMPILER = $$(command -v $(ENGINE_CXX))
+ENGINE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(ENGINE_COMPILER) \
+  -DVORANTIS_LTO=$(if $(filter 1,$(LTO)),ON,OFF)
+# A build directory configured with another compiler is configured afresh: CMake
+# itself would drop every other setting of the directory with the compiler.
+FORGET_OTHER_COMPILER = if [ -f $(1)/CMakeCache.txt ] && \
+  ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(ENGINE_COMPILER)$$" $(1)/CMakeCache.txt; then \
+  echo "$(1) was configured with another compiler: configuring it afresh"; rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
 # The instrumented engine that records the profile, and where the profile goes.
 PROFILE_BUILD = $(BUILD)/profile-build
 PROFILE_DIR = $(abspath $(BUILD))/profile
+# clang leaves raw profiles that must be merged into one before the optimised build.
+MERGE_PROFILE = $(if $(findstring clang,$(ENGINE_CXX)),llvm-profdata merge -output=default.profdata *.profraw,true)
 # The tests build a plain engine of their own, so the optimised build/vorantis stays.
 TEST_BUILD ?= build-tests
 TEST_FLAGS = -DVORANTIS_LTO=OFF -DVORANTIS_PGO=
@@ -28,21 +40,25 @@ deps:
 
 ifeq ($(PGO),0)
 build: deps
+	@$(call FORGET_OTHER_COMPILER,$(BUILD))
 	cmake -S . -B $(BUILD) $(ENGINE_FLAGS) -DVORANTIS_PGO= $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target vorantis
 else
 # The profile is taken anew whenever the instrumented engine changed; the bench runs
 # in the profile directory, where its vorantis.log stays too.
 build: deps
-	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVORANTIS_PGO=generate \
+	@$(call FORGET_OTHER_COMPILER,$(PROFILE_BUILD))
+	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(ENGINE_COMPILER) -DBUILD_TESTING=OFF \
+	  -DVORANTIS_PGO=generate \
 	  -DVORANTIS_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_FLAGS)
 	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target vorantis
 	@if [ ! -f $(PROFILE_DIR)/bench.txt ] || [ $(PROFILE_BUILD)/vorantis -nt $(PROFILE_DIR)/bench.txt ]; then \
 	  echo "Taking the profile from the bench of the instrumented engine"; \
 	  rm -rf $(PROFILE_DIR) && mkdir -p $(PROFILE_DIR) && \
-	  (cd $(PROFILE_DIR) && $(abspath $(PROFILE_BUILD))/vorantis bench > bench.txt.new) && \
+	  (cd $(PROFILE_DIR) && $(abspath $(PROFILE_BUILD))/vorantis bench > bench.txt.new && $(MERGE_PROFILE)) && \
 	  mv $(PROFILE_DIR)/bench.txt.new $(PROFILE_DIR)/bench.txt; \
 	fi
+	@$(call FORGET_OTHER_COMPILER,$(BUILD))
 	cmake -S . -B $(BUILD) $(ENGINE_FLAGS) -DVORANTIS_PGO=use -DVORANTIS_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target vorantis
 endif
