@@ -82,10 +82,6 @@ inline int evaluate(SearchContext& context, int alpha, int beta) {
   return evaluatePosition(context.position, alpha, beta, context.pawnHashTable, context.evaluationCache);
 }
 
-inline bool ownKingAttacked(const Position& position, int mover) {
-  return isSquareAttacked(position, position.kingSquare[mover], 1 - mover, position.allPieces);
-}
-
 int storeAndReturn(SearchContext& context, int ply, int depth, int best, Move bestMove, int alphaAtEntry, int beta,
                    const int* quietIndices, int quietCount) {
   if (bestMove != NO_MOVE && isQuietMove(context.position, bestMove)) {
@@ -287,14 +283,15 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
 
     // 16.2-16.4 Make the move; an illegal one is taken back at once. At depth 1 only
     // an extended move's node probes the table (the others go to the quiescence search).
+    const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
     record.quietMove = quiet;
     const int castledThroughCheck =
         depth > 1 ? makeMoveInSearch(context, move) : makeMoveBeforeQuiescence(context, move);
-    if (castledThroughCheck != 0 || ownKingAttacked(position, side)) {
+    if (castledThroughCheck != 0 || leavesKingAttacked(position, side, from, tests)) {
       unmakeMove(context);
       continue;
     }
-    const bool givesCheck = isSquareAttacked(position, position.kingSquare[1 - side], side, position.allPieces);
+    const bool givesCheck = givesCheckAfterMove(position, side, move, tests);
     record.givesCheck = givesCheck;
 
     // 16.5 Extensions.
@@ -377,11 +374,12 @@ int verificationSearch(SearchContext& context, int alpha, int beta, int ply, int
   int best = -MATE_SCORE;
   PrincipalVariation childPv;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
-    if (makeMoveInSearch(context, move) != 0 || ownKingAttacked(position, side)) {
+    const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
+    if (makeMoveInSearch(context, move) != 0 || leavesKingAttacked(position, side, moveFrom(move), tests)) {
       unmakeMove(context);
       continue;
     }
-    const bool givesCheck = isSquareAttacked(position, position.kingSquare[1 - side], side, position.allPieces);
+    const bool givesCheck = givesCheckAfterMove(position, side, move, tests);
     record.givesCheck = givesCheck;
     const int value =
         -mainSearch(context, -beta, -alpha, ply + 1, givesCheck ? depth : depth - 1, childPvNode, false, childPv);

@@ -69,12 +69,12 @@ int quiescence(SearchContext& context, int alpha, int beta, int ply, int quiesce
       }
     }
 
-    if (makeMoveBeforeQuiescence(context, move) != 0 ||
-        isSquareAttacked(position, position.kingSquare[side], 1 - side, position.allPieces)) {
+    const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
+    if (makeMoveBeforeQuiescence(context, move) != 0 || leavesKingAttacked(position, side, moveFrom(move), tests)) {
       unmakeMove(context);
       continue;
     }
-    record.givesCheck = isSquareAttacked(position, position.kingSquare[1 - side], side, position.allPieces);
+    record.givesCheck = givesCheckAfterMove(position, side, move, tests);
     PrincipalVariation childPv;
     const int value = -quiescence(context, -beta, -alpha, ply + 1, childDepth, pvNode, childPv);
     unmakeMove(context);
