@@ -254,6 +254,7 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   const PlyRecord& parent = context.plyRecords[ply - 1];
   const Square parentTarget = moveTo(parent.currentMove);
   const bool parentWasNullMove = moveFrom(parent.currentMove) == parentTarget;
+  const int historyOffset = historyPositionOffset(position);
   int movesSearched = 0;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
     const Square from = moveFrom(move), to = moveTo(move);
@@ -262,12 +263,13 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     const bool quiet = isQuietMove(position, move);
     const bool passedPawnMove = isPassedPawnMove(position, move);
     const bool stageIsGoodCaptures = currentStage(list) == GOOD_CAPTURES;
+    const int quietIndex = quiet ? historyPieceOffset[mover] + historyOffset + to : 0;
 
     // 16.1 Late-move pruning by the success rate of the move's history entry.
     if (quiet && !inCheck && !pvNode && depth <= 6 && quietCount >= depth + (depth % 2) && !stageIsGoodCaptures &&
         !passedPawnMove) {
       const int threshold = 60 / ((depth + 1) / 2);
-      if (historySuccessRateBelow(context, historyIndex(position, move), threshold) && !moveGivesCheck(position, move)) {
+      if (historySuccessRateBelow(context, quietIndex, threshold) && !moveGivesCheck(position, move)) {
         continue;
       }
     }
@@ -279,7 +281,6 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
          (parent.capturedPiece == NO_PIECE && parent.enPassantSquare == to && kindOf(victim) == PAWN &&
           victim != NO_PIECE));
     const bool pieceRecapture = recapture && capturesPiece && kindOf(parent.capturedPiece) != PAWN;
-    const int quietIndex = quiet ? historyIndex(position, move) : 0;
 
     // 16.2-16.4 Make the move; an illegal one is taken back at once. At depth 1 only
     // an extended move's node probes the table (the others go to the quiescence search).
