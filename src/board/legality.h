@@ -29,11 +29,14 @@ bool isSearchablePosition(const Position& position);
 
 // Whether making the move (pseudo-legal in the position) attacks the enemy king:
 // directly, by discovery, by the castling rook or through an en-passant capture.
+// The enemy king must not be attacked before, as in every legal position.
 bool moveGivesCheck(const Position& position, Move move);
 
 // Whether a slider of colour `attacker` attacks the square along the line from it
-// through `vacated` and beyond: all that a piece leaving `vacated` can uncover.
-inline bool attackedThroughVacated(const Position& position, Square square, Square vacated, int attacker) {
+// through `vacated` and beyond, given the occupancy: all that a piece leaving
+// `vacated` can uncover.
+inline bool attackedThroughVacated(const Position& position, Square square, Square vacated, int attacker,
+                                   Bitboard occupancy) {
   const Bitboard vacatedBit = Bitboard{1} << vacated;
   if ((bitboards.pieceAttacks[QUEEN][square] & vacatedBit) == 0) return false;
   const Bitboard* pieces = position.piecesOfType;
@@ -41,10 +44,10 @@ inline bool attackedThroughVacated(const Position& position, Square square, Squa
   const Bitboard queens = pieces[QUEEN | attacker];
   if ((bitboards.pieceAttacks[ROOK][square] & vacatedBit) != 0) {
     const Bitboard rooks = beyond & (queens | pieces[ROOK | attacker]);
-    return rooks != 0 && (rookAttacks(square, position.allPieces) & rooks) != 0;
+    return rooks != 0 && (rookAttacks(square, occupancy) & rooks) != 0;
   }
   const Bitboard bishops = beyond & (queens | pieces[BISHOP | attacker]);
-  return bishops != 0 && (bishopAttacks(square, position.allPieces) & bishops) != 0;
+  return bishops != 0 && (bishopAttacks(square, occupancy) & bishops) != 0;
 }
 
 // The search tests each move after making it, and most moves allow a narrower test
@@ -69,7 +72,7 @@ inline MadeMoveTests madeMoveTests(const Position& position, Move move, bool inC
 // After the move from `from` by colour `mover`: whether its own king is attacked.
 inline bool leavesKingAttacked(const Position& position, int mover, Square from, MadeMoveTests tests) {
   const Square king = position.kingSquare[mover];
-  if (tests.lineLegality) return attackedThroughVacated(position, king, from, 1 - mover);
+  if (tests.lineLegality) return attackedThroughVacated(position, king, from, 1 - mover, position.allPieces);
   return isSquareAttacked(position, king, 1 - mover, position.allPieces);
 }
 
@@ -86,5 +89,5 @@ inline bool givesCheckAfterMove(const Position& position, int mover, Move move, 
   if ((reach & bitboards.squareBit[king]) != 0 && (bitboards.squaresBetween[to][king] & position.allPieces) == 0) {
     return true;
   }
-  return attackedThroughVacated(position, king, moveFrom(move), mover);
+  return attackedThroughVacated(position, king, moveFrom(move), mover, position.allPieces);
 }

@@ -108,10 +108,10 @@ int pseudoLegalMoves(const Position& position, Move* moves) {
   return count;
 }
 
-// The narrow tests after a made move must agree with full attack tests, for every
-// pseudo-legal move (illegal ones too) of every perft-suite position and of every
-// position one legal move deeper, and of a few with discovered checks, which the
-// suite lacks.
+// The narrow tests after a made move, and the check test before it, must agree with
+// full attack tests, for every pseudo-legal move (illegal ones too) of every
+// perft-suite position and of every position one legal move deeper, and of a few
+// with discovered checks, which the suite lacks.
 void expectNarrowTestsAgree(SearchContext& context, int& exposures, int& checks) {
   const Position& position = context.position;
   const int mover = position.activeColour;
@@ -121,11 +121,15 @@ void expectNarrowTestsAgree(SearchContext& context, int& exposures, int& checks)
   for (int i = 0; i < count; ++i) {
     const Move move = moves[i];
     const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
+    const bool predictedCheck = moveGivesCheck(position, move);
     makeMove(context, move);
     const bool exposed = isSquareAttacked(position, position.kingSquare[mover], 1 - mover, position.allPieces);
     const bool check = isSquareAttacked(position, position.kingSquare[1 - mover], mover, position.allPieces);
     ASSERT_EQ(exposed, leavesKingAttacked(position, mover, moveFrom(move), tests)) << move;
     ASSERT_EQ(check, givesCheckAfterMove(position, mover, move, tests)) << move;
+    // The check test before the move ignores the kings' own reach.
+    const bool kingsTouch = bitboards.squareDistance[position.kingSquare[WHITE]][position.kingSquare[BLACK]] == 1;
+    if (!kingsTouch) ASSERT_EQ(check, predictedCheck) << move;
     exposures += exposed && tests.lineLegality;
     checks += check && tests.lineCheck;
     unmakeMove(context);
