@@ -255,24 +255,26 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   const Square parentTarget = moveTo(parent.currentMove);
   const bool parentWasNullMove = moveFrom(parent.currentMove) == parentTarget;
   const int historyOffset = historyPositionOffset(position);
+  // Late-move pruning's conditions that hold for the whole node.
+  const bool lateMovePruning = !inCheck && !pvNode && depth <= 6;
+  const int lateQuietCount = depth + (depth % 2);
+  const int lateMoveThreshold = lateMovePruning ? 60 / ((depth + 1) / 2) : 0;
   int movesSearched = 0;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
     const Square from = moveFrom(move), to = moveTo(move);
     const Piece mover = position.board[from];
     const Piece victim = position.board[to];
     const bool quiet = isQuietMove(position, move);
-    const bool passedPawnMove = isPassedPawnMove(position, move);
     const bool stageIsGoodCaptures = currentStage(list) == GOOD_CAPTURES;
     const int quietIndex = quiet ? historyPieceOffset[mover] + historyOffset + to : 0;
 
     // 16.1 Late-move pruning by the success rate of the move's history entry.
-    if (quiet && !inCheck && !pvNode && depth <= 6 && quietCount >= depth + (depth % 2) && !stageIsGoodCaptures &&
-        !passedPawnMove) {
-      const int threshold = 60 / ((depth + 1) / 2);
-      if (historySuccessRateBelow(context, quietIndex, threshold) && !moveGivesCheck(position, move)) {
-        continue;
-      }
+    if (quiet && lateMovePruning && quietCount >= lateQuietCount && !stageIsGoodCaptures &&
+        !isPassedPawnMove(position, move) && historySuccessRateBelow(context, quietIndex, lateMoveThreshold) &&
+        !moveGivesCheck(position, move)) {
+      continue;
     }
+    const bool passedPawnMove = isPassedPawnMove(position, move);
 
     const bool capturesPiece = victim != NO_PIECE && kindOf(victim) != PAWN;
     const bool recapture =
