@@ -92,16 +92,30 @@ int storeAndReturn(SearchContext& context, int ply, int depth, int best, Move be
   return best;
 }
 
+// Step 1 of mainSearch.
+inline void startNode(SearchContext& context, int ply, PrincipalVariation& pv) {
+  if (context.selectiveDepth < ply + 1) context.selectiveDepth = ply + 1;
+  context.plyRecords[ply].quietMove = 0;
+  pv.length = 0;
+}
+
+// mainSearch for a child: at the horizon its steps 1-2 are taken here, so that the
+// many children that go straight to the quiescence search skip its large frame.
+inline int searchChild(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reduced,
+                       PrincipalVariation& pv) {
+  if (depth > 0) return mainSearch(context, alpha, beta, ply, depth, pvNode, reduced, pv);
+  startNode(context, ply, pv);
+  return quiescence(context, alpha, beta, ply, 0, pvNode, pv);
+}
+
 }  // namespace
 
 int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reduced,
                PrincipalVariation& pv) {
   Position& position = context.position;
   // 1. Selective depth, quiet flag and variation.
-  if (context.selectiveDepth < ply + 1) context.selectiveDepth = ply + 1;
+  startNode(context, ply, pv);
   PlyRecord& record = context.plyRecords[ply];
-  record.quietMove = 0;
-  pv.length = 0;
 
   // 2. The quiescence search takes over at the horizon.
   if (depth <= 0) return quiescence(context, alpha, beta, ply, 0, pvNode, pv);
@@ -189,7 +203,7 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
       makeMoveBeforeQuiescence(context, NULL_MOVE);
     }
     record.givesCheck = 0;
-    const int value = -mainSearch(context, -beta, -beta + 1, ply + 1, depth - 4, false, false, childPv);
+    const int value = -searchChild(context, -beta, -beta + 1, ply + 1, depth - 4, false, false, childPv);
     unmakeMove(context);
     if (stopPending(context)) return 0;
     if (value >= beta && depth <= 5) {
@@ -324,15 +338,15 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     int value;
     if (pvNode) {
       if (best == -MATE_SCORE) {
-        value = -mainSearch(context, -beta, -alpha, ply + 1, childDepth, true, false, childPv);
+        value = -searchChild(context, -beta, -alpha, ply + 1, childDepth, true, false, childPv);
       } else {
-        value = -mainSearch(context, -alpha - 1, -alpha, ply + 1, childDepth, false, false, childPv);
-        if (value > alpha) value = -mainSearch(context, -beta, -alpha, ply + 1, childDepth, true, false, childPv);
+        value = -searchChild(context, -alpha - 1, -alpha, ply + 1, childDepth, false, false, childPv);
+        if (value > alpha) value = -searchChild(context, -beta, -alpha, ply + 1, childDepth, true, false, childPv);
       }
     } else {
-      value = -mainSearch(context, -beta, -alpha, ply + 1, childDepth, false, childReduced, childPv);
+      value = -searchChild(context, -beta, -alpha, ply + 1, childDepth, false, childReduced, childPv);
       if (childReduced && value > alpha) {
-        value = -mainSearch(context, -beta, -alpha, ply + 1, depth - 1, false, false, childPv);
+        value = -searchChild(context, -beta, -alpha, ply + 1, depth - 1, false, false, childPv);
       }
     }
 
@@ -385,7 +399,7 @@ int verificationSearch(SearchContext& context, int alpha, int beta, int ply, int
     const bool givesCheck = givesCheckAfterMove(position, side, move, tests);
     record.givesCheck = givesCheck;
     const int value =
-        -mainSearch(context, -beta, -alpha, ply + 1, givesCheck ? depth : depth - 1, childPvNode, false, childPv);
+        -searchChild(context, -beta, -alpha, ply + 1, givesCheck ? depth : depth - 1, childPvNode, false, childPv);
     unmakeMove(context);
     if (stopPending(context)) return 0;
     if (value > best) {
