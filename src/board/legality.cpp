@@ -113,7 +113,11 @@ bool isSearchablePosition(const Position& position) {
   return !isSquareAttacked(position, position.kingSquare[waiting], position.activeColour, position.allPieces);
 }
 
-bool moveGivesCheck(const Position& position, Move move) {
+namespace {
+
+// moveGivesCheck for any move, castling and en passant included: every line to the
+// enemy king with the occupancy after the move.
+bool givesCheckOnAnyLine(const Position& position, Move move) {
   const Square from = moveFrom(move), to = moveTo(move);
   const Piece piece = position.board[from];
   const int us = colourOf(piece);
@@ -150,4 +154,27 @@ bool moveGivesCheck(const Position& position, Move move) {
   if (moved == KNIGHT) return (bitboards.pieceAttacks[KNIGHT][to] & bitboards.squareBit[enemyKing]) != 0;
   if (moved == PAWN) return (bitboards.pieceAttacks[PAWN | us][to] & bitboards.squareBit[enemyKing]) != 0;
   return false;
+}
+
+}  // namespace
+
+bool moveGivesCheck(const Position& position, Move move) {
+  const Square from = moveFrom(move), to = moveTo(move);
+  const Piece piece = position.board[from];
+  const Piece kind = kindOf(piece);
+  if ((kind == PAWN && to == position.enPassantSquare) || (kind == KING && bitboards.squareDistance[from][to] == 2)) {
+    return givesCheckOnAnyLine(position, move);
+  }
+  // Otherwise the enemy king, not attacked before the move, can only be checked by
+  // the moved piece (a king never counts) or along the line through the vacated square.
+  const int us = colourOf(piece);
+  const Square enemyKing = position.kingSquare[1 - us];
+  const Bitboard occupancy = (position.allPieces & ~bitboards.squareBit[from]) | bitboards.squareBit[to];
+  const Piece moved = movePromotion(move) != 0 ? movePromotion(move) : kind;
+  const Bitboard reach = bitboards.pieceAttacks[moved == PAWN ? piece : moved][to];
+  if (moved != KING && (reach & bitboards.squareBit[enemyKing]) != 0 &&
+      (bitboards.squaresBetween[to][enemyKing] & occupancy) == 0) {
+    return true;
+  }
+  return attackedThroughVacated(position, enemyKing, from, us, occupancy);
 }

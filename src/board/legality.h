@@ -1,6 +1,7 @@
 // Attack tests and the legality tests for moves that do not come from the generators.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/types.h"
 
 // Whether a piece of colour `attacker` attacks the square, given the occupancy.
@@ -28,4 +29,65 @@ bool isSearchablePosition(const Position& position);
 
 // Whether making the move (pseudo-legal in the position) attacks the enemy king:
 // directly, by discovery, by the castling rook or through an en-passant capture.
+// The enemy king must not be attacked before, as in every legal position.
 bool moveGivesCheck(const Position& position, Move move);
+
+// Whether a slider of colour `attacker` attacks the square along the line from it
+// through `vacated` and beyond, given the occupancy: all that a piece leaving
+// `vacated` can uncover.
+inline bool attackedThroughVacated(const Position& position, Square square, Square vacated, int attacker,
+                                   Bitboard occupancy) {
+  const Bitboard vacatedBit = Bitboard{1} << vacated;
+  if ((bitboards.pieceAttacks[QUEEN][square] & vacatedBit) == 0) return false;
+  const Bitboard* pieces = position.piecesOfType;
+  const Bitboard beyond = bitboards.squaresBehind[vacated][square];
+  const Bitboard queens = pieces[QUEEN | attacker];
+  if ((bitboards.pieceAttacks[ROOK][square] & vacatedBit) != 0) {
+    const Bitboard rooks = beyond & (queens | pieces[ROOK | attacker]);
+    return rooks != 0 && (rookAttacks(square, occupancy) & rooks) != 0;
+  }
+  const Bitboard bishops = beyond & (queens | pieces[BISHOP | attacker]);
+  return bishops != 0 && (bishopAttacks(square, occupancy) & bishops) != 0;
+}
+
+// The search tests each move after making it, and most moves allow a narrower test
+// than a full attack test, decided before the move is made. Out of check, a move of a
+// piece other than the king that is not en passant can only uncover a line through
+// its from-square. As the enemy king is never attacked before a move, only the moved
+// piece and that same line can check it, except through castling's rook or an
+// en-passant capture.
+struct MadeMoveTests {
+  bool lineLegality;
+  bool lineCheck;
+};
+
+inline MadeMoveTests madeMoveTests(const Position& position, Move move, bool inCheck) {
+  const Square from = moveFrom(move), to = moveTo(move);
+  const Piece kind = kindOf(position.board[from]);
+  const bool enPassant = kind == PAWN && to == position.enPassantSquare;
+  const bool castling = kind == KING && (to - from == 2 || from - to == 2);
+  return {!inCheck && kind != KING && !enPassant, !castling && !enPassant};
+}
+
+// After the move from `from` by colour `mover`: whether its own king is attacked.
+inline bool leavesKingAttacked(const Position& position, int mover, Square from, MadeMoveTests tests) {
+  const Square king = position.kingSquare[mover];
+  if (tests.lineLegality) return attackedThroughVacated(position, king, from, 1 - mover, position.allPieces);
+  return isSquareAttacked(position, king, 1 - mover, position.allPieces);
+}
+
+// After the move by colour `mover`: whether the enemy king is attacked.
+inline bool givesCheckAfterMove(const Position& position, int mover, Move move, MadeMoveTests tests) {
+  const Square king = position.kingSquare[1 - mover];
+  if (!tests.lineCheck) return isSquareAttacked(position, king, mover, position.allPieces);
+  const Square to = moveTo(move);
+  const Piece placed = position.board[to];
+  const Piece kind = kindOf(placed);
+  // Pawn attacks are tabled by piece code, the others by kind; nothing is between a
+  // knight, a pawn or a king and a square it reaches.
+  const Bitboard reach = bitboards.pieceAttacks[kind == PAWN ? placed : kind][to];
+  if ((reach & bitboards.squareBit[king]) != 0 && (bitboards.squaresBetween[to][king] & position.allPieces) == 0) {
+    return true;
+  }
+  return attackedThroughVacated(position, king, moveFrom(move), mover, position.allPieces);
+}

@@ -82,10 +82,6 @@ inline int evaluate(SearchContext& context, int alpha, int beta) {
   return evaluatePosition(context.position, alpha, beta, context.pawnHashTable, context.evaluationCache);
 }
 
-inline bool ownKingAttacked(const Position& position, int mover) {
-  return isSquareAttacked(position, position.kingSquare[mover], 1 - mover, position.allPieces);
-}
-
 int storeAndReturn(SearchContext& context, int ply, int depth, int best, Move bestMove, int alphaAtEntry, int beta,
                    const int* quietIndices, int quietCount) {
   if (bestMove != NO_MOVE && isQuietMove(context.position, bestMove)) {
@@ -96,16 +92,30 @@ int storeAndReturn(SearchContext& context, int ply, int depth, int best, Move be
   return best;
 }
 
+// Step 1 of mainSearch.
+inline void startNode(SearchContext& context, int ply, PrincipalVariation& pv) {
+  if (context.selectiveDepth < ply + 1) context.selectiveDepth = ply + 1;
+  context.plyRecords[ply].quietMove = 0;
+  pv.length = 0;
+}
+
+// mainSearch for a child: at the horizon its steps 1-2 are taken here, so that the
+// many children that go straight to the quiescence search skip its large frame.
+inline int searchChild(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reduced,
+                       PrincipalVariation& pv) {
+  if (depth > 0) return mainSearch(context, alpha, beta, ply, depth, pvNode, reduced, pv);
+  startNode(context, ply, pv);
+  return quiescence(context, alpha, beta, ply, 0, pvNode, pv);
+}
+
 }  // namespace
 
 int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reduced,
                PrincipalVariation& pv) {
   Position& position = context.position;
   // 1. Selective depth, quiet flag and variation.
-  if (context.selectiveDepth < ply + 1) context.selectiveDepth = ply + 1;
+  startNode(context, ply, pv);
   PlyRecord& record = context.plyRecords[ply];
-  record.quietMove = 0;
-  pv.length = 0;
 
   // 2. The quiescence search takes over at the horizon.
   if (depth <= 0) return quiescence(context, alpha, beta, ply, 0, pvNode, pv);
@@ -193,7 +203,7 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
       makeMoveBeforeQuiescence(context, NULL_MOVE);
     }
     record.givesCheck = 0;
-    const int value = -mainSearch(context, -beta, -beta + 1, ply + 1, depth - 4, false, false, childPv);
+    const int value = -searchChild(context, -beta, -beta + 1, ply + 1, depth - 4, false, false, childPv);
     unmakeMove(context);
     if (stopPending(context)) return 0;
     if (value >= beta && depth <= 5) {
@@ -258,23 +268,27 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   const PlyRecord& parent = context.plyRecords[ply - 1];
   const Square parentTarget = moveTo(parent.currentMove);
   const bool parentWasNullMove = moveFrom(parent.currentMove) == parentTarget;
+  const int historyOffset = historyPositionOffset(position);
+  // Late-move pruning's conditions that hold for the whole node.
+  const bool lateMovePruning = !inCheck && !pvNode && depth <= 6;
+  const int lateQuietCount = depth + (depth % 2);
+  const int lateMoveThreshold = lateMovePruning ? 60 / ((depth + 1) / 2) : 0;
   int movesSearched = 0;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
     const Square from = moveFrom(move), to = moveTo(move);
     const Piece mover = position.board[from];
     const Piece victim = position.board[to];
     const bool quiet = isQuietMove(position, move);
-    const bool passedPawnMove = isPassedPawnMove(position, move);
     const bool stageIsGoodCaptures = currentStage(list) == GOOD_CAPTURES;
+    const int quietIndex = quiet ? historyPieceOffset[mover] + historyOffset + to : 0;
 
     // 16.1 Late-move pruning by the success rate of the move's history entry.
-    if (quiet && !inCheck && !pvNode && depth <= 6 && quietCount >= depth + (depth % 2) && !stageIsGoodCaptures &&
-        !passedPawnMove) {
-      const int threshold = 60 / ((depth + 1) / 2);
-      if (historySuccessRateBelow(context, historyIndex(position, move), threshold) && !moveGivesCheck(position, move)) {
-        continue;
-      }
+    if (quiet && lateMovePruning && quietCount >= lateQuietCount && !stageIsGoodCaptures &&
+        !isPassedPawnMove(position, move) && historySuccessRateBelow(context, quietIndex, lateMoveThreshold) &&
+        !moveGivesCheck(position, move)) {
+      continue;
     }
+    const bool passedPawnMove = isPassedPawnMove(position, move);
 
     const bool capturesPiece = victim != NO_PIECE && kindOf(victim) != PAWN;
     const bool recapture =
@@ -283,18 +297,18 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
          (parent.capturedPiece == NO_PIECE && parent.enPassantSquare == to && kindOf(victim) == PAWN &&
           victim != NO_PIECE));
     const bool pieceRecapture = recapture && capturesPiece && kindOf(parent.capturedPiece) != PAWN;
-    const int quietIndex = quiet ? historyIndex(position, move) : 0;
 
     // 16.2-16.4 Make the move; an illegal one is taken back at once. At depth 1 only
     // an extended move's node probes the table (the others go to the quiescence search).
+    const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
     record.quietMove = quiet;
     const int castledThroughCheck =
         depth > 1 ? makeMoveInSearch(context, move) : makeMoveBeforeQuiescence(context, move);
-    if (castledThroughCheck != 0 || ownKingAttacked(position, side)) {
+    if (castledThroughCheck != 0 || leavesKingAttacked(position, side, from, tests)) {
       unmakeMove(context);
       continue;
     }
-    const bool givesCheck = isSquareAttacked(position, position.kingSquare[1 - side], side, position.allPieces);
+    const bool givesCheck = givesCheckAfterMove(position, side, move, tests);
     record.givesCheck = givesCheck;
 
     // 16.5 Extensions.
@@ -324,15 +338,15 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     int value;
     if (pvNode) {
       if (best == -MATE_SCORE) {
-        value = -mainSearch(context, -beta, -alpha, ply + 1, childDepth, true, false, childPv);
+        value = -searchChild(context, -beta, -alpha, ply + 1, childDepth, true, false, childPv);
       } else {
-        value = -mainSearch(context, -alpha - 1, -alpha, ply + 1, childDepth, false, false, childPv);
-        if (value > alpha) value = -mainSearch(context, -beta, -alpha, ply + 1, childDepth, true, false, childPv);
+        value = -searchChild(context, -alpha - 1, -alpha, ply + 1, childDepth, false, false, childPv);
+        if (value > alpha) value = -searchChild(context, -beta, -alpha, ply + 1, childDepth, true, false, childPv);
       }
     } else {
-      value = -mainSearch(context, -beta, -alpha, ply + 1, childDepth, false, childReduced, childPv);
+      value = -searchChild(context, -beta, -alpha, ply + 1, childDepth, false, childReduced, childPv);
       if (childReduced && value > alpha) {
-        value = -mainSearch(context, -beta, -alpha, ply + 1, depth - 1, false, false, childPv);
+        value = -searchChild(context, -beta, -alpha, ply + 1, depth - 1, false, false, childPv);
       }
     }
 
@@ -377,14 +391,15 @@ int verificationSearch(SearchContext& context, int alpha, int beta, int ply, int
   int best = -MATE_SCORE;
   PrincipalVariation childPv;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
-    if (makeMoveInSearch(context, move) != 0 || ownKingAttacked(position, side)) {
+    const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
+    if (makeMoveInSearch(context, move) != 0 || leavesKingAttacked(position, side, moveFrom(move), tests)) {
       unmakeMove(context);
       continue;
     }
-    const bool givesCheck = isSquareAttacked(position, position.kingSquare[1 - side], side, position.allPieces);
+    const bool givesCheck = givesCheckAfterMove(position, side, move, tests);
     record.givesCheck = givesCheck;
     const int value =
-        -mainSearch(context, -beta, -alpha, ply + 1, givesCheck ? depth : depth - 1, childPvNode, false, childPv);
+        -searchChild(context, -beta, -alpha, ply + 1, givesCheck ? depth : depth - 1, childPvNode, false, childPv);
     unmakeMove(context);
     if (stopPending(context)) return 0;
     if (value > best) {

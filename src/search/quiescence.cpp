@@ -47,7 +47,8 @@ int quiescence(SearchContext& context, int alpha, int beta, int ply, int quiesce
                                                : STAGE_LIST_QUIESCENCE;
   startMoveList(list, position, context.plyRecords[ply], NO_MOVE, context.historyValue,
                 stageList, true);
-  saveNodeState(context);
+  // The shared undo fields are saved at the first move made: many nodes make none.
+  bool nodeStateSaved = false;
   PlyRecord& record = context.plyRecords[ply];
   const int childDepth = inCheck ? quiescenceDepth : quiescenceDepth - 1;
 
@@ -69,12 +70,16 @@ int quiescence(SearchContext& context, int alpha, int beta, int ply, int quiesce
       }
     }
 
-    if (makeMoveBeforeQuiescence(context, move) != 0 ||
-        isSquareAttacked(position, position.kingSquare[side], 1 - side, position.allPieces)) {
+    if (!nodeStateSaved) {
+      saveNodeState(context);
+      nodeStateSaved = true;
+    }
+    const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
+    if (makeMoveBeforeQuiescence(context, move) != 0 || leavesKingAttacked(position, side, moveFrom(move), tests)) {
       unmakeMove(context);
       continue;
     }
-    record.givesCheck = isSquareAttacked(position, position.kingSquare[1 - side], side, position.allPieces);
+    record.givesCheck = givesCheckAfterMove(position, side, move, tests);
     PrincipalVariation childPv;
     const int value = -quiescence(context, -beta, -alpha, ply + 1, childDepth, pvNode, childPv);
     unmakeMove(context);

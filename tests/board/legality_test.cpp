@@ -57,6 +57,7 @@ TEST(Legality, AttackTestSeesEveryKindOfPiece) {
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "board/make_move.h"
 #include "movegen/move_picker.h"
@@ -86,6 +87,83 @@ TEST(Legality, GivesCheckAgreesWithMakingTheMove) {
       checks += actual;
     }
   }
+  EXPECT_GT(checks, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Every pseudo-legal move of the position, by trying every move word.
+int pseudoLegalMoves(const Position& position, Move* moves) {
+  int count = 0;
+  for (Square from = A1; from <= H8; ++from) {
+    for (Square to = A1; to <= H8; ++to) {
+      for (Piece promotion : {0, QUEEN, ROOK, BISHOP, KNIGHT}) {
+        const Move move = makeMoveWord(from, to, promotion);
+        if (isPseudoLegalMove(position, move)) moves[count++] = move;
+      }
+    }
+  }
+  return count;
+}
+
+// The narrow tests after a made move, and the check test before it, must agree with
+// full attack tests, for every pseudo-legal move (illegal ones too) of every
+// perft-suite position and of every position one legal move deeper, and of a few
+// with discovered checks, which the suite lacks.
+void expectNarrowTestsAgree(SearchContext& context, int& exposures, int& checks) {
+  const Position& position = context.position;
+  const int mover = position.activeColour;
+  const bool inCheck = sideToMoveInCheck(position);
+  Move moves[512];
+  const int count = pseudoLegalMoves(position, moves);
+  for (int i = 0; i < count; ++i) {
+    const Move move = moves[i];
+    const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
+    const bool predictedCheck = moveGivesCheck(position, move);
+    makeMove(context, move);
+    const bool exposed = isSquareAttacked(position, position.kingSquare[mover], 1 - mover, position.allPieces);
+    const bool check = isSquareAttacked(position, position.kingSquare[1 - mover], mover, position.allPieces);
+    ASSERT_EQ(exposed, leavesKingAttacked(position, mover, moveFrom(move), tests)) << move;
+    ASSERT_EQ(check, givesCheckAfterMove(position, mover, move, tests)) << move;
+    // The check test before the move ignores the kings' own reach.
+    const bool kingsTouch = bitboards.squareDistance[position.kingSquare[WHITE]][position.kingSquare[BLACK]] == 1;
+    if (!kingsTouch) ASSERT_EQ(check, predictedCheck) << move;
+    exposures += exposed && tests.lineLegality;
+    checks += check && tests.lineCheck;
+    unmakeMove(context);
+  }
+}
+
+TEST(Legality, NarrowTestsAfterAMoveAgreeWithFullAttackTests) {
+  std::vector<std::string> fens = {
+      "4k3/8/8/8/4N3/8/8/4R2K w - - 0 1",          // knight off the rook's file
+      "7k/8/8/8/3R4/8/1Q6/K7 w - - 0 1",           // rook off the queen's diagonal
+      "3k4/8/8/2n1n3/3P4/8/8/K2R4 w - - 0 1",      // pawn captures off the rook's file
+      "1n6/R1P4k/8/8/8/8/8/4K3 w - - 0 1",         // promotions off the rook's rank
+      "7k/8/8/8/3K4/8/1B6/8 w - - 0 1",            // the king itself uncovering the bishop
+      "4k3/4r3/8/8/8/8/4Q3/4K3 b - - 0 1",         // a rook pinned on its file
+      "4k3/5n2/8/7B/8/8/8/4K3 b - - 0 1",          // a knight pinned on a diagonal
+      "8/8/8/1k1pP2R/8/8/8/4K3 w - d6 0 1",        // en passant opening the rank
+      "5k2/8/8/8/8/8/8/4K2R w K - 0 1",            // castling rook's check
+  };
+  std::ifstream suite(std::string(VORANTIS_TEST_DATA_DIR) + "/perftsuite.epd");
+  for (std::string line; std::getline(suite, line);) fens.push_back(line.substr(0, line.find(';')));
+  int exposures = 0, checks = 0;
+  for (const std::string& fen : fens) {
+    auto context = contextFromFen(fen);
+    SCOPED_TRACE(fen);
+    expectNarrowTestsAgree(*context, exposures, checks);
+    MoveList list;
+    getLegalMoves(*context, list);
+    for (int i = 0; i < list.numberOfMoves; ++i) {
+      makeMove(*context, list.moves[i] & 0xFFFF);
+      expectNarrowTestsAgree(*context, exposures, checks);
+      unmakeMove(*context);
+    }
+  }
+  EXPECT_GT(exposures, 100);
   EXPECT_GT(checks, 100);
 }
 
