@@ -130,16 +130,21 @@ inline Piece leastValuableAttacker(const Bitboard* pieces, const Bitboard attack
 }
 
 // Takes the recapturer off the occupancy and adds the sliders of its line that now
-// see the target square.
+// see the target square. Only a slider on the ray behind the recapturer can be new
+// (one seen along any other ray is already an attacker or already gone), so the
+// lookup waits for one: mostly there is none, and never behind a knight.
 inline void removeRecapturer(const Bitboard* pieces, Square to, Square recapturer, int colour, Bitboard& occupancy,
                              Bitboard attackers[2]) {
   const Bitboard recapturerBit = bitboards.squareBit[recapturer];
   occupancy &= ~recapturerBit;
   attackers[colour] &= ~recapturerBit;
   const bool diagonal = bitboards.fileDistance[recapturer][to] == bitboards.rankDistance[recapturer][to];
+  const Piece lineKind = diagonal ? BISHOP : ROOK;
+  const Bitboard sliders = pieces[WHITE_QUEEN] | pieces[BLACK_QUEEN] | pieces[lineKind | WHITE] | pieces[lineKind | BLACK];
+  if ((bitboards.squaresBehind[recapturer][to] & sliders & occupancy) == 0) return;
   const Bitboard lines = diagonal ? bishopAttacks(to, occupancy) : rookAttacks(to, occupancy);
   for (int c = WHITE; c <= BLACK; ++c) {
-    attackers[c] |= lines & (pieces[QUEEN | c] | pieces[(diagonal ? BISHOP : ROOK) | c]) & occupancy;
+    attackers[c] |= lines & (pieces[QUEEN | c] | pieces[lineKind | c]) & occupancy;
   }
 }
 
