@@ -444,6 +444,31 @@ void generateEvasions(MoveList& list) {
   // insertMove kept the list sorted by value throughout.
 }
 
+namespace {
+
+// A piece's checking moves into the stage's list, valued by history, without the
+// hash move and the killers already handed out; returns them. Out of line, with the
+// killers and the history row found here, because most calls of the check generator
+// find no checking move at all.
+[[gnu::noinline]] Bitboard addCheckingMoves(MoveList& list, SortedMoves& sorted, Square from, Bitboard chosen) {
+  const Position& position = *list.position;
+  if (from == moveFrom(list.hashMove)) chosen &= ~bitOf(moveTo(list.hashMove));
+  Square killerFrom[4], killerTo[4];
+  const int killerCount = takenKillers(list, killerFrom, killerTo);
+  if (killerCount != 0) chosen = withoutKillers(chosen, from, killerCount, killerFrom, killerTo);
+
+  const Bitboard added = chosen;
+  const std::uint16_t* pieceHistory =
+      list.historyValue + historyPieceOffset[position.board[from]] + historyPositionOffset(position);
+  while (chosen != 0) {
+    const Square to = popHighestSquare(chosen);
+    sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
+  }
+  return added;
+}
+
+}  // namespace
+
 void generateChecks(MoveList& list, int includeCaptures) {
   list.numberOfMoves = 0;
   list.nextMove = 0;
@@ -466,12 +491,6 @@ void generateChecks(MoveList& list, int includeCaptures) {
   const Bitboard bishopSliders = pieces[BISHOP | colour] | pieces[QUEEN | colour];
   const Bitboard allowed = includeCaptures != 0 ? ~own : ~occupancy;
 
-  const Square hashFrom = moveFrom(list.hashMove);
-  const Bitboard hashTo = bitOf(moveTo(list.hashMove));
-  Square killerFrom[4], killerTo[4];
-  const int killerCount = takenKillers(list, killerFrom, killerTo);
-  const std::uint16_t* history = list.historyValue;
-  const int positionOffset = historyPositionOffset(position);
   SortedMoves sorted(list);
 
   // Adds the checking moves among a piece's targets; returns them.
@@ -496,16 +515,7 @@ void generateChecks(MoveList& list, int includeCaptures) {
     }
     // Most pieces have no checking move at all.
     if (chosen == 0) return chosen;
-    if (from == hashFrom) chosen &= ~hashTo;
-    if (killerCount != 0) chosen = withoutKillers(chosen, from, killerCount, killerFrom, killerTo);
-
-    const Bitboard added = chosen;
-    const std::uint16_t* pieceHistory = history + historyPieceOffset[piece] + positionOffset;
-    while (chosen != 0) {
-      const Square to = popHighestSquare(chosen);
-      sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
-    }
-    return added;
+    return addCheckingMoves(list, sorted, from, chosen);
   };
 
   for (int i = 0; i < list.numberOfPieceTargets; ++i) {
