@@ -233,6 +233,29 @@ void generateCaptureMoves(MoveList& list) {
   list.numberOfMoves = sorted.count;
 }
 
+// The squares of the set that the colour attacks through the occupancy, each
+// attacker's set taken once rather than every square asked about in turn (pawns all
+// at once; sliders only when their empty-board lines meet the set).
+Bitboard attackedAmong(const Position& position, int attacker, Bitboard occupancy, Bitboard squares) {
+  const Bitboard* pieces = position.piecesOfType + attacker;
+  const Bitboard pawns = pieces[PAWN];
+  Bitboard attacked = attacker == WHITE ? ((pawns << 7) & bitboards.notFileH) | ((pawns << 9) & bitboards.notFileA)
+                                        : ((pawns >> 7) & bitboards.notFileA) | ((pawns >> 9) & bitboards.notFileH);
+  for (Bitboard kings = pieces[KING]; kings != 0;) attacked |= bitboards.pieceAttacks[KING][popHighestSquare(kings)];
+  for (Bitboard knights = pieces[KNIGHT]; knights != 0;) {
+    attacked |= bitboards.pieceAttacks[KNIGHT][popHighestSquare(knights)];
+  }
+  for (Bitboard rooks = pieces[ROOK] | pieces[QUEEN]; rooks != 0;) {
+    const Square square = popHighestSquare(rooks);
+    if (bitboards.pieceAttacks[ROOK][square] & squares) attacked |= rookAttacks(square, occupancy);
+  }
+  for (Bitboard bishops = pieces[BISHOP] | pieces[QUEEN]; bishops != 0;) {
+    const Square square = popHighestSquare(bishops);
+    if (bitboards.pieceAttacks[BISHOP][square] & squares) attacked |= bishopAttacks(square, occupancy);
+  }
+  return attacked & squares;
+}
+
 // An evasion with its value; the hash move goes first whatever its value was.
 inline void addEvasion(MoveList& list, Move move, int value) {
   if (sameMove(move, list.hashMove)) value = HASH_EVASION_VALUE;
@@ -363,9 +386,9 @@ void generateEvasions(MoveList& list) {
   // King moves to squares that stay unattacked once the king has left its square.
   const Bitboard withoutKing = occupancy & ~bitOf(king);
   Bitboard kingTargets = bitboards.pieceAttacks[KING][king] & ~own;
+  kingTargets &= ~attackedAmong(position, opponent, withoutKing, kingTargets);
   while (kingTargets != 0) {
     const Square to = popHighestSquare(kingTargets);
-    if (isSquareAttacked(position, to, opponent, withoutKing)) continue;
     const Piece victim = position.board[to];
     const int value = victim != NO_PIECE
                           ? captureValue(victim, KING)
