@@ -503,15 +503,16 @@ void generateChecks(MoveList& list, int includeCaptures) {
   const Bitboard own = position.piecesOfColour[colour];
   const Bitboard occupancy = position.allPieces;
   const Square enemyKing = position.kingSquare[opponent];
-  const Bitboard* pieces = position.piecesOfType;
+  // The side's own sets, indexed from its colour (the piece codes are kind | colour).
+  const Bitboard* ownPieces = position.piecesOfType + colour;
 
   const Bitboard rookLines = rookAttacks(enemyKing, occupancy);
   const Bitboard bishopLines = bishopAttacks(enemyKing, occupancy);
   // Check squares by kind / 2 (a king gives no direct check).
   const Bitboard checkSquares[8] = {0, 0, 0, rookLines, bitboards.pieceAttacks[KNIGHT][enemyKing], bishopLines,
                                     bitboards.pieceAttacks[PAWN | opponent][enemyKing], rookLines | bishopLines};
-  const Bitboard rookSliders = pieces[ROOK | colour] | pieces[QUEEN | colour];
-  const Bitboard bishopSliders = pieces[BISHOP | colour] | pieces[QUEEN | colour];
+  const Bitboard rookSliders = ownPieces[ROOK] | ownPieces[QUEEN];
+  const Bitboard bishopSliders = ownPieces[BISHOP] | ownPieces[QUEEN];
   const Bitboard allowed = includeCaptures != 0 ? ~own : ~occupancy;
 
   SortedMoves sorted(list);
