@@ -195,12 +195,19 @@ void generateCaptureMoves(MoveList& list) {
     }
   }
 
-  // Knights, bishops, rooks and queens.
+  // Knights, bishops, rooks and queens: the queen's set is the rook's and the bishop's.
   Bitboard pieces = own & ~pawns & ~position.piecesOfType[KING | colour];
   while (pieces != 0) {
     const Square from = popHighestSquare(pieces);
     const Piece piece = position.board[from];
-    Bitboard targets = pieceAttackSet(piece, from, occupancy);
+    const Piece kind = kindOf(piece);
+    Bitboard targets;
+    if (kind == KNIGHT) {
+      targets = bitboards.pieceAttacks[KNIGHT][from];
+    } else {
+      targets = kind != BISHOP ? rookAttacks(from, occupancy) : 0;
+      if (kind != ROOK) targets |= bishopAttacks(from, occupancy);
+    }
     if (from == hashFrom) targets &= ~hashTo;
     if constexpr (RECORD_TARGETS) recordTargets(list, from, targets);
     Bitboard captures = targets & enemies;
