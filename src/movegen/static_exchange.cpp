@@ -254,13 +254,21 @@ bool staticExchangeIsNotLosing(const Position& position, Move move) {
   // answer for about a third of the calls, found before the walk's own set-up (the
   // enemy's sets indexed from his colour, as the piece codes are kind | colour).
   const Square to = moveTo(move);
-  const int side = colourOf(position.board[moveFrom(move)]);
+  const Piece mover = position.board[moveFrom(move)];
+  const int side = colourOf(mover);
   const Bitboard* enemy = position.piecesOfType + (1 - side);
-  const Bitboard reach = (bitboards.pieceAttacks[PAWN | side][to] & enemy[PAWN]) |
-                         (bitboards.pieceAttacks[KNIGHT][to] & enemy[KNIGHT]) |
+  const Bitboard pawnRecapturers = bitboards.pieceAttacks[PAWN | side][to] & enemy[PAWN];
+  const Bitboard reach = pawnRecapturers | (bitboards.pieceAttacks[KNIGHT][to] & enemy[KNIGHT]) |
                          (bitboards.pieceAttacks[KING][to] & enemy[KING]) |
                          (bitboards.pieceAttacks[ROOK][to] & (enemy[ROOK] | enemy[QUEEN])) |
                          (bitboards.pieceAttacks[BISHOP][to] & (enemy[BISHOP] | enemy[QUEEN]));
   if (reach == 0) return true;
+  // The walk's first verdict, a piece worth more than its capture and a pawn lost to
+  // the pawn's recapture, taken here for the same reason. A pawn move never meets it
+  // (en passant and promotions included), so the mover and the piece taken decide it.
+  if (pawnRecapturers != 0 &&
+      positionTables.pieceValue[mover] > positionTables.pieceValue[position.board[to]] + positionTables.pieceValue[PAWN]) {
+    return false;
+  }
   return exchangeWalkIsNotLosing(position, move);
 }
