@@ -195,12 +195,19 @@ void generateCaptureMoves(MoveList& list) {
     }
   }
 
-  // Knights, bishops, rooks and queens.
+  // Knights, bishops, rooks and queens: the queen's set is the rook's and the bishop's.
   Bitboard pieces = own & ~pawns & ~position.piecesOfType[KING | colour];
   while (pieces != 0) {
     const Square from = popHighestSquare(pieces);
     const Piece piece = position.board[from];
-    Bitboard targets = pieceAttackSet(piece, from, occupancy);
+    const Piece kind = kindOf(piece);
+    Bitboard targets;
+    if (kind == KNIGHT) {
+      targets = bitboards.pieceAttacks[KNIGHT][from];
+    } else {
+      targets = kind != BISHOP ? rookAttacks(from, occupancy) : 0;
+      if (kind != ROOK) targets |= bishopAttacks(from, occupancy);
+    }
     if (from == hashFrom) targets &= ~hashTo;
     if constexpr (RECORD_TARGETS) recordTargets(list, from, targets);
     Bitboard captures = targets & enemies;
@@ -231,6 +238,29 @@ void generateCaptureMoves(MoveList& list) {
     }
   }
   list.numberOfMoves = sorted.count;
+}
+
+// The squares of the set that the colour attacks through the occupancy, each
+// attacker's set taken once rather than every square asked about in turn (pawns all
+// at once; sliders only when their empty-board lines meet the set).
+Bitboard attackedAmong(const Position& position, int attacker, Bitboard occupancy, Bitboard squares) {
+  const Bitboard* pieces = position.piecesOfType + attacker;
+  const Bitboard pawns = pieces[PAWN];
+  Bitboard attacked = attacker == WHITE ? ((pawns << 7) & bitboards.notFileH) | ((pawns << 9) & bitboards.notFileA)
+                                        : ((pawns >> 7) & bitboards.notFileA) | ((pawns >> 9) & bitboards.notFileH);
+  for (Bitboard kings = pieces[KING]; kings != 0;) attacked |= bitboards.pieceAttacks[KING][popHighestSquare(kings)];
+  for (Bitboard knights = pieces[KNIGHT]; knights != 0;) {
+    attacked |= bitboards.pieceAttacks[KNIGHT][popHighestSquare(knights)];
+  }
+  for (Bitboard rooks = pieces[ROOK] | pieces[QUEEN]; rooks != 0;) {
+    const Square square = popHighestSquare(rooks);
+    if (bitboards.pieceAttacks[ROOK][square] & squares) attacked |= rookAttacks(square, occupancy);
+  }
+  for (Bitboard bishops = pieces[BISHOP] | pieces[QUEEN]; bishops != 0;) {
+    const Square square = popHighestSquare(bishops);
+    if (bitboards.pieceAttacks[BISHOP][square] & squares) attacked |= bishopAttacks(square, occupancy);
+  }
+  return attacked & squares;
 }
 
 // An evasion with its value; the hash move goes first whatever its value was.
@@ -363,9 +393,9 @@ void generateEvasions(MoveList& list) {
   // King moves to squares that stay unattacked once the king has left its square.
   const Bitboard withoutKing = occupancy & ~bitOf(king);
   Bitboard kingTargets = bitboards.pieceAttacks[KING][king] & ~own;
+  kingTargets &= ~attackedAmong(position, opponent, withoutKing, kingTargets);
   while (kingTargets != 0) {
     const Square to = popHighestSquare(kingTargets);
-    if (isSquareAttacked(position, to, opponent, withoutKing)) continue;
     const Piece victim = position.board[to];
     const int value = victim != NO_PIECE
                           ? captureValue(victim, KING)
@@ -444,6 +474,31 @@ void generateEvasions(MoveList& list) {
   // insertMove kept the list sorted by value throughout.
 }
 
+namespace {
+
+// A piece's checking moves into the stage's list, valued by history, without the
+// hash move and the killers already handed out; returns them. Out of line, with the
+// killers and the history row found here, because most calls of the check generator
+// find no checking move at all.
+[[gnu::noinline]] Bitboard addCheckingMoves(MoveList& list, SortedMoves& sorted, Square from, Bitboard chosen) {
+  const Position& position = *list.position;
+  if (from == moveFrom(list.hashMove)) chosen &= ~bitOf(moveTo(list.hashMove));
+  Square killerFrom[4], killerTo[4];
+  const int killerCount = takenKillers(list, killerFrom, killerTo);
+  if (killerCount != 0) chosen = withoutKillers(chosen, from, killerCount, killerFrom, killerTo);
+
+  const Bitboard added = chosen;
+  const std::uint16_t* pieceHistory =
+      list.historyValue + historyPieceOffset[position.board[from]] + historyPositionOffset(position);
+  while (chosen != 0) {
+    const Square to = popHighestSquare(chosen);
+    sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
+  }
+  return added;
+}
+
+}  // namespace
+
 void generateChecks(MoveList& list, int includeCaptures) {
   list.numberOfMoves = 0;
   list.nextMove = 0;
@@ -455,23 +510,18 @@ void generateChecks(MoveList& list, int includeCaptures) {
   const Bitboard own = position.piecesOfColour[colour];
   const Bitboard occupancy = position.allPieces;
   const Square enemyKing = position.kingSquare[opponent];
-  const Bitboard* pieces = position.piecesOfType;
+  // The side's own sets, indexed from its colour (the piece codes are kind | colour).
+  const Bitboard* ownPieces = position.piecesOfType + colour;
 
   const Bitboard rookLines = rookAttacks(enemyKing, occupancy);
   const Bitboard bishopLines = bishopAttacks(enemyKing, occupancy);
   // Check squares by kind / 2 (a king gives no direct check).
   const Bitboard checkSquares[8] = {0, 0, 0, rookLines, bitboards.pieceAttacks[KNIGHT][enemyKing], bishopLines,
                                     bitboards.pieceAttacks[PAWN | opponent][enemyKing], rookLines | bishopLines};
-  const Bitboard rookSliders = pieces[ROOK | colour] | pieces[QUEEN | colour];
-  const Bitboard bishopSliders = pieces[BISHOP | colour] | pieces[QUEEN | colour];
+  const Bitboard rookSliders = ownPieces[ROOK] | ownPieces[QUEEN];
+  const Bitboard bishopSliders = ownPieces[BISHOP] | ownPieces[QUEEN];
   const Bitboard allowed = includeCaptures != 0 ? ~own : ~occupancy;
 
-  const Square hashFrom = moveFrom(list.hashMove);
-  const Bitboard hashTo = bitOf(moveTo(list.hashMove));
-  Square killerFrom[4], killerTo[4];
-  const int killerCount = takenKillers(list, killerFrom, killerTo);
-  const std::uint16_t* history = list.historyValue;
-  const int positionOffset = historyPositionOffset(position);
   SortedMoves sorted(list);
 
   // Adds the checking moves among a piece's targets; returns them.
@@ -496,16 +546,7 @@ void generateChecks(MoveList& list, int includeCaptures) {
     }
     // Most pieces have no checking move at all.
     if (chosen == 0) return chosen;
-    if (from == hashFrom) chosen &= ~hashTo;
-    if (killerCount != 0) chosen = withoutKillers(chosen, from, killerCount, killerFrom, killerTo);
-
-    const Bitboard added = chosen;
-    const std::uint16_t* pieceHistory = history + historyPieceOffset[piece] + positionOffset;
-    while (chosen != 0) {
-      const Square to = popHighestSquare(chosen);
-      sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
-    }
-    return added;
+    return addCheckingMoves(list, sorted, from, chosen);
   };
 
   for (int i = 0; i < list.numberOfPieceTargets; ++i) {

@@ -119,27 +119,31 @@ inline void attackersAfterMove(const Position& position, Move move, Bitboard occ
 // The colour's least valuable attacker kind; candidates gets its squares (none when
 // the colour has no attacker left).
 inline Piece leastValuableAttacker(const Bitboard* pieces, const Bitboard attackers[2], int colour, Bitboard& candidates) {
-  Piece kind = PAWN;
-  candidates = attackers[colour] & pieces[PAWN | colour];
-  for (Piece next : {KNIGHT, BISHOP, ROOK, QUEEN, KING}) {
-    if (candidates != 0) break;
-    kind = next;
-    candidates = attackers[colour] & pieces[kind | colour];
+  // The colour's sets indexed from its colour: the piece codes are kind | colour.
+  const Bitboard* own = pieces + colour;
+  for (Piece kind : RECAPTURE_ORDER) {
+    candidates = attackers[colour] & own[kind];
+    if (candidates != 0) return kind;
   }
-  return kind;
+  return KING;
 }
 
 // Takes the recapturer off the occupancy and adds the sliders of its line that now
-// see the target square.
+// see the target square. Only a slider on the ray behind the recapturer can be new
+// (one seen along any other ray is already an attacker or already gone), so the
+// lookup waits for one: mostly there is none, and never behind a knight.
 inline void removeRecapturer(const Bitboard* pieces, Square to, Square recapturer, int colour, Bitboard& occupancy,
                              Bitboard attackers[2]) {
   const Bitboard recapturerBit = bitboards.squareBit[recapturer];
   occupancy &= ~recapturerBit;
   attackers[colour] &= ~recapturerBit;
   const bool diagonal = bitboards.fileDistance[recapturer][to] == bitboards.rankDistance[recapturer][to];
+  const Piece lineKind = diagonal ? BISHOP : ROOK;
+  const Bitboard sliders = pieces[WHITE_QUEEN] | pieces[BLACK_QUEEN] | pieces[lineKind | WHITE] | pieces[lineKind | BLACK];
+  if ((bitboards.squaresBehind[recapturer][to] & sliders & occupancy) == 0) return;
   const Bitboard lines = diagonal ? bishopAttacks(to, occupancy) : rookAttacks(to, occupancy);
   for (int c = WHITE; c <= BLACK; ++c) {
-    attackers[c] |= lines & (pieces[QUEEN | c] | pieces[(diagonal ? BISHOP : ROOK) | c]) & occupancy;
+    attackers[c] |= lines & (pieces[QUEEN | c] | pieces[lineKind | c]) & occupancy;
   }
 }
 
@@ -190,12 +194,14 @@ int staticExchangeOfMove(Position& position, Move move) {
   return value;
 }
 
+namespace {
+
 // The captures of staticExchangeOfMove, but each one only asks whether its side gets
 // at least what the capture before left it needing, so the walk ends as soon as the
 // answer is known: a capture that cannot take that much fails, the last capture
 // succeeds, and a capture after which the other side needs nothing fails (a side
 // may always stop recapturing).
-bool staticExchangeIsNotLosing(const Position& position, Move move) {
+[[gnu::noinline]] bool exchangeWalkIsNotLosing(const Position& position, Move move) {
   const Bitboard* pieces = position.piecesOfType;
   const Square to = moveTo(move);
   if (kindOf(position.board[to]) == KING) return true;
@@ -212,10 +218,11 @@ bool staticExchangeIsNotLosing(const Position& position, Move move) {
   // move loses whatever follows (a promoting pawn's recapture gains as much as it then
   // risks, a knight's could be answered by a promotion, hence not on the last ranks).
   const int opponent = 1 - side;
+  const Bitboard* enemy = pieces + opponent;
   const int onTargetValue = positionTables.pieceValue[onTarget];
-  if (bitboards.pieceAttacks[PAWN | side][to] & pieces[PAWN | opponent]) {
+  if (bitboards.pieceAttacks[PAWN | side][to] & enemy[PAWN]) {
     if (onTargetValue > moveGain + positionTables.pieceValue[PAWN]) return false;
-  } else if (!lastRank && (bitboards.pieceAttacks[KNIGHT][to] & pieces[KNIGHT | opponent])) {
+  } else if (!lastRank && (bitboards.pieceAttacks[KNIGHT][to] & enemy[KNIGHT])) {
     if (onTargetValue > moveGain + positionTables.pieceValue[KNIGHT]) return false;
   }
 
@@ -238,4 +245,30 @@ bool staticExchangeIsNotLosing(const Position& position, Move move) {
     needed = gain - needed + 1;
     if (needed <= 0) return colour != side;
   }
+}
+
+}  // namespace
+
+bool staticExchangeIsNotLosing(const Position& position, Move move) {
+  // No enemy piece reaches the target even on an empty board: nothing recaptures. The
+  // answer for about a third of the calls, found before the walk's own set-up (the
+  // enemy's sets indexed from his colour, as the piece codes are kind | colour).
+  const Square to = moveTo(move);
+  const Piece mover = position.board[moveFrom(move)];
+  const int side = colourOf(mover);
+  const Bitboard* enemy = position.piecesOfType + (1 - side);
+  const Bitboard pawnRecapturers = bitboards.pieceAttacks[PAWN | side][to] & enemy[PAWN];
+  const Bitboard reach = pawnRecapturers | (bitboards.pieceAttacks[KNIGHT][to] & enemy[KNIGHT]) |
+                         (bitboards.pieceAttacks[KING][to] & enemy[KING]) |
+                         (bitboards.pieceAttacks[ROOK][to] & (enemy[ROOK] | enemy[QUEEN])) |
+                         (bitboards.pieceAttacks[BISHOP][to] & (enemy[BISHOP] | enemy[QUEEN]));
+  if (reach == 0) return true;
+  // The walk's first verdict, a piece worth more than its capture and a pawn lost to
+  // the pawn's recapture, taken here for the same reason. A pawn move never meets it
+  // (en passant and promotions included), so the mover and the piece taken decide it.
+  if (pawnRecapturers != 0 &&
+      positionTables.pieceValue[mover] > positionTables.pieceValue[position.board[to]] + positionTables.pieceValue[PAWN]) {
+    return false;
+  }
+  return exchangeWalkIsNotLosing(position, move);
 }
