@@ -14,8 +14,25 @@ int kingAndPieces(const Position& position, int colour) {
   return position.numberOfPieces[colour] - position.numberOfPawns[colour];
 }
 
-// Whether the pawn's step to its stop square survives the exchange there.
+// Whether an enemy piece sees the stop square once the pawn has stepped onto it.
+bool stopIsAttacked(const Position& position, int opponent, Square pawn, Square stop) {
+  const Bitboard* pieces = position.piecesOfType;
+  if ((bitboards.pieceAttacks[KNIGHT][stop] & pieces[KNIGHT | opponent]) |
+      (bitboards.pieceAttacks[KING][stop] & pieces[KING | opponent]) |
+      (bitboards.pieceAttacks[PAWN | (1 - opponent)][stop] & pieces[PAWN | opponent])) {
+    return true;
+  }
+  const Bitboard occupancy = position.allPieces & ~bit(pawn);
+  const Bitboard rooks = pieces[ROOK | opponent] | pieces[QUEEN | opponent];
+  if ((bitboards.pieceAttacks[ROOK][stop] & rooks) && (rookAttacks(stop, occupancy) & rooks)) return true;
+  const Bitboard bishops = pieces[BISHOP | opponent] | pieces[QUEEN | opponent];
+  return (bitboards.pieceAttacks[BISHOP][stop] & bishops) && (bishopAttacks(stop, occupancy) & bishops);
+}
+
+// Whether the pawn's step to its stop square survives the exchange there. Most stop
+// squares are out of the enemy's reach, and then the step is safe without the exchange.
 bool advancesSafely(Position& position, Square pawn, Square stop) {
+  if (!stopIsAttacked(position, 1 - colourOf(position.board[pawn]), pawn, stop)) return true;
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
   return staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
 }
