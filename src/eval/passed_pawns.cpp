@@ -15,24 +15,26 @@ int kingAndPieces(const Position& position, int colour) {
 }
 
 // Whether an enemy piece sees the stop square once the pawn has stepped onto it.
-bool stopIsAttacked(const Position& position, int opponent, Square pawn, Square stop) {
+template <int OPPONENT>
+bool stopIsAttacked(const Position& position, Square pawn, Square stop) {
   const Bitboard* pieces = position.piecesOfType;
-  if ((bitboards.pieceAttacks[KNIGHT][stop] & pieces[KNIGHT | opponent]) |
-      (bitboards.pieceAttacks[KING][stop] & pieces[KING | opponent]) |
-      (bitboards.pieceAttacks[PAWN | (1 - opponent)][stop] & pieces[PAWN | opponent])) {
+  if ((bitboards.pieceAttacks[KNIGHT][stop] & pieces[KNIGHT | OPPONENT]) |
+      (bitboards.pieceAttacks[KING][stop] & pieces[KING | OPPONENT]) |
+      (bitboards.pieceAttacks[PAWN | (1 - OPPONENT)][stop] & pieces[PAWN | OPPONENT])) {
     return true;
   }
   const Bitboard occupancy = position.allPieces & ~bit(pawn);
-  const Bitboard rooks = pieces[ROOK | opponent] | pieces[QUEEN | opponent];
+  const Bitboard rooks = pieces[ROOK | OPPONENT] | pieces[QUEEN | OPPONENT];
   if ((bitboards.pieceAttacks[ROOK][stop] & rooks) && (rookAttacks(stop, occupancy) & rooks)) return true;
-  const Bitboard bishops = pieces[BISHOP | opponent] | pieces[QUEEN | opponent];
+  const Bitboard bishops = pieces[BISHOP | OPPONENT] | pieces[QUEEN | OPPONENT];
   return (bitboards.pieceAttacks[BISHOP][stop] & bishops) && (bishopAttacks(stop, occupancy) & bishops);
 }
 
 // Whether the pawn's step to its stop square survives the exchange there. Most stop
 // squares are out of the enemy's reach, and then the step is safe without the exchange.
+template <int COLOUR>
 bool advancesSafely(Position& position, Square pawn, Square stop) {
-  if (!stopIsAttacked(position, 1 - colourOf(position.board[pawn]), pawn, stop)) return true;
+  if (!stopIsAttacked<1 - COLOUR>(position, pawn, stop)) return true;
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
   return staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
 }
@@ -76,24 +78,29 @@ bool isUnstoppable(const Position& position, const EvaluationScratch& scratch, i
   return false;
 }
 
-}  // namespace
+// The passed pawns of one colour; the terms only add up, so each colour's pawns may be
+// taken on their own, with every colour test folded away and the material read once.
+template <int COLOUR>
+void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
+  constexpr int colour = COLOUR;
+  constexpr int opponent = 1 - colour;
+  const Square ownKing = position.kingSquare[colour];
+  const Square enemyKing = position.kingSquare[opponent];
+  const Bitboard ownBishops = position.piecesOfType[BISHOP | colour];
+  const Bitboard enemyBishops = position.piecesOfType[BISHOP | opponent];
+  const int ownCount = kingAndPieces(position, colour);
+  const int enemyCount = kingAndPieces(position, opponent);
+  const bool enemyHeavy = (position.piecesOfType[ROOK | opponent] | position.piecesOfType[QUEEN | opponent]) != 0;
+  const bool ownHeavy = (position.piecesOfType[ROOK | colour] | position.piecesOfType[QUEEN | colour]) != 0;
+  const auto& kingDistanceValue = evaluationTables.passerKingDistance[position.activeColour + 2 * colour];
 
-void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
-  Bitboard passers = scratch.passedPawns[WHITE] | scratch.passedPawns[BLACK];
-  while (passers) {
+  for (Bitboard passers = scratch.passedPawns[colour]; passers;) {
     const Square pawn = popHighestSquare(passers);
-    const int colour = colourOf(position.board[pawn]);
-    const int opponent = 1 - colour;
     const int rank = relativeRank(colour, pawn);
     const Square stop = colour == WHITE ? pawn + 8 : pawn - 8;
-    const Square ownKing = position.kingSquare[colour];
-    const Square enemyKing = position.kingSquare[opponent];
     const Bitboard stopColour = (bitboards.darkSquares & bit(stop)) ? bitboards.darkSquares : bitboards.lightSquares;
-    const Bitboard ownBishops = position.piecesOfType[BISHOP | colour];
     const bool ownBishop = (ownBishops & stopColour) != 0;
-    const bool enemyBishop = (position.piecesOfType[BISHOP | opponent] & stopColour) != 0;
-    const int ownCount = kingAndPieces(position, colour);
-    const int enemyCount = kingAndPieces(position, opponent);
+    const bool enemyBishop = (enemyBishops & stopColour) != 0;
 
     scratch.openingScore[colour] += (RANK_WEIGHT[rank] * 60 + 128) / 256 + 10;
     int value = 120;
@@ -101,19 +108,16 @@ void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
 
     if (enemyCount == 1 && isUnstoppable(position, scratch, colour, pawn)) value = UNSTOPPABLE;
 
-    if (position.board[stop] == NO_PIECE && value < 800 && advancesSafely(position, pawn, stop)) {
+    if (position.board[stop] == NO_PIECE && value < 800 && advancesSafely<colour>(position, pawn, stop)) {
       value += 60;
       heldBack = false;
     }
 
     scratch.endgameScore[colour] += 20;
 
-    value += evaluationTables.passerKingDistance[position.activeColour + 2 * colour][pawn][enemyKing] -
-             5 * bitboards.squareDistance[stop][ownKing];
+    value += kingDistanceValue[pawn][enemyKing] - 5 * bitboards.squareDistance[stop][ownKing];
 
     if (ownCount <= enemyCount) {
-      const bool enemyHeavy = (position.piecesOfType[ROOK | opponent] | position.piecesOfType[QUEEN | opponent]) != 0;
-      const bool ownHeavy = (position.piecesOfType[ROOK | colour] | position.piecesOfType[QUEEN | colour]) != 0;
       if (!enemyHeavy || ownHeavy) {
         if (ownCount < enemyCount) value -= 10;
       } else {
@@ -141,4 +145,11 @@ void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
 
     if (value > 0) scratch.endgameScore[colour] += (RANK_WEIGHT[rank] * value + 128) / 256;
   }
+}
+
+}  // namespace
+
+void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
+  passedPawnsOf<WHITE>(position, scratch);
+  passedPawnsOf<BLACK>(position, scratch);
 }
