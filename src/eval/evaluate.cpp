@@ -151,8 +151,7 @@ inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawn
   recordTerm(trace, scratch, TRACE_PASSED_PAWNS, openingBefore, endgameBefore);
 
   // 11. King safety.
-  if (scratch.kingSafetyActive[WHITE]) evaluateKingSafety(position, scratch, WHITE, evaluationCache);
-  if (scratch.kingSafetyActive[BLACK]) evaluateKingSafety(position, scratch, BLACK, evaluationCache);
+  evaluateActiveKingsSafety(position, scratch, evaluationCache);
   recordTerm(trace, scratch, TRACE_KING_SAFETY, openingBefore, endgameBefore);
 
   // 12. Enemy-half bonus: pieces that have crossed, weighted by how many did.

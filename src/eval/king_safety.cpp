@@ -63,9 +63,13 @@ int shelterValue(const Position& position, int colour, Square kingSquare) {
   return shelter;
 }
 
-void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, int kingColour,
-                        EvaluationCacheEntry* evaluationCache) {
-  const int attacker = 1 - kingColour;
+namespace {
+
+// The king safety of one colour's king, with the colour known at compile time.
+template <int KING_COLOUR>
+[[gnu::always_inline]] inline void kingSafetyOf(const Position& position, EvaluationScratch& scratch, EvaluationCacheEntry* evaluationCache) {
+  constexpr int kingColour = KING_COLOUR;
+  constexpr int attacker = 1 - kingColour;
   const Square king = position.kingSquare[kingColour];
   const KingZoneRecord& record = *scratch.kingRecord[kingColour];
 
@@ -114,6 +118,23 @@ void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, in
   }
 
   scratch.openingScore[kingColour] -= attackPenalty + queenPenalty + shelter;
+}
+
+}  // namespace
+
+void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, int kingColour,
+                        EvaluationCacheEntry* evaluationCache) {
+  if (kingColour == WHITE) {
+    kingSafetyOf<WHITE>(position, scratch, evaluationCache);
+  } else {
+    kingSafetyOf<BLACK>(position, scratch, evaluationCache);
+  }
+}
+
+void evaluateActiveKingsSafety(const Position& position, EvaluationScratch& scratch,
+                               EvaluationCacheEntry* evaluationCache) {
+  if (scratch.kingSafetyActive[WHITE]) kingSafetyOf<WHITE>(position, scratch, evaluationCache);
+  if (scratch.kingSafetyActive[BLACK]) kingSafetyOf<BLACK>(position, scratch, evaluationCache);
 }
 
 void clearEvaluationCache(EvaluationCacheEntry* evaluationCache) {
