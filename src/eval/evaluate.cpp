@@ -41,8 +41,9 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
   }
 }
 
-inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                    EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
+// Inlined into both entry points, so that the search's copy has no trace tests left.
+[[gnu::always_inline]] inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                                           EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
   EvaluationScratch scratch;
   const int sideToMove = position.activeColour;
 
