@@ -14,9 +14,10 @@ int kingAndPieces(const Position& position, int colour) {
   return position.numberOfPieces[colour] - position.numberOfPawns[colour];
 }
 
-// Whether an enemy piece sees the stop square once the pawn has stepped onto it.
+// Whether an enemy piece sees the stop square once the pawn has stepped onto it. This and
+// the two below are forced inline: with pawnStepIsSafe as a second caller they were not.
 template <int OPPONENT>
-bool stopIsAttacked(const Position& position, Square pawn, Square stop) {
+[[gnu::always_inline]] inline bool stopIsAttacked(const Position& position, Square pawn, Square stop) {
   const Bitboard* pieces = position.piecesOfType;
   if ((bitboards.pieceAttacks[KNIGHT][stop] & pieces[KNIGHT | OPPONENT]) |
       (bitboards.pieceAttacks[KING][stop] & pieces[KING | OPPONENT]) |
@@ -30,11 +31,26 @@ bool stopIsAttacked(const Position& position, Square pawn, Square stop) {
   return (bitboards.pieceAttacks[BISHOP][stop] & bishops) && (bishopAttacks(stop, occupancy) & bishops);
 }
 
-// Whether the pawn's step to its stop square survives the exchange there. Most stop
-// squares are out of the enemy's reach, and then the step is safe without the exchange.
+// Whether no piece of the colour can ever take back on the stop square: none of its
+// knights, king or pawns sees it, and none of its sliders stands on a line through it
+// (so none can join through a vacated square either).
 template <int COLOUR>
-bool advancesSafely(Position& position, Square pawn, Square stop) {
+[[gnu::always_inline]] inline bool stopCannotBeDefended(const Position& position, Square stop) {
+  const Bitboard* pieces = position.piecesOfType;
+  return ((bitboards.pieceAttacks[KNIGHT][stop] & pieces[KNIGHT | COLOUR]) |
+          (bitboards.pieceAttacks[KING][stop] & pieces[KING | COLOUR]) |
+          (bitboards.pieceAttacks[PAWN | (1 - COLOUR)][stop] & pieces[PAWN | COLOUR]) |
+          (bitboards.pieceAttacks[ROOK][stop] & (pieces[ROOK | COLOUR] | pieces[QUEEN | COLOUR])) |
+          (bitboards.pieceAttacks[BISHOP][stop] & (pieces[BISHOP | COLOUR] | pieces[QUEEN | COLOUR]))) == 0;
+}
+
+// Whether the pawn's step to its stop square survives the exchange there. Most stop
+// squares are out of the enemy's reach, and then the step is safe without the exchange;
+// on one that the enemy sees and the own side can never cover, the pawn is simply lost.
+template <int COLOUR>
+[[gnu::always_inline]] inline bool advancesSafely(Position& position, Square pawn, Square stop) {
   if (!stopIsAttacked<1 - COLOUR>(position, pawn, stop)) return true;
+  if (stopCannotBeDefended<COLOUR>(position, stop)) return false;
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
   return staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
 }
@@ -152,4 +168,9 @@ void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
 void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
   passedPawnsOf<WHITE>(position, scratch);
   passedPawnsOf<BLACK>(position, scratch);
+}
+
+bool pawnStepIsSafe(Position& position, Square pawn) {
+  if (colourOf(position.board[pawn]) == WHITE) return advancesSafely<WHITE>(position, pawn, pawn + 8);
+  return advancesSafely<BLACK>(position, pawn, pawn - 8);
 }
