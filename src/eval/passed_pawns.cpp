@@ -1,11 +1,20 @@
 #include "eval/passed_pawns.h"
 
+#include <array>
+
 #include "board/bitboard.h"
 #include "movegen/static_exchange.h"
 
 namespace {
 
 constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
+
+// The opening term of a passer by its rank, taken from the weights once and for all.
+constexpr auto OPENING_BONUS = [] {
+  std::array<int, 8> bonus{};
+  for (int rank = 0; rank < 8; ++rank) bonus[rank] = (RANK_WEIGHT[rank] * 60 + 128) / 256 + 10;
+  return bonus;
+}();
 constexpr int UNSTOPPABLE = 920;
 
 Bitboard bit(Square square) { return bitboards.squareBit[square]; }
@@ -118,7 +127,7 @@ void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
     const bool ownBishop = (ownBishops & stopColour) != 0;
     const bool enemyBishop = (enemyBishops & stopColour) != 0;
 
-    scratch.openingScore[colour] += (RANK_WEIGHT[rank] * 60 + 128) / 256 + 10;
+    scratch.openingScore[colour] += OPENING_BONUS[rank];
     int value = 120;
     bool heldBack = true;
 
@@ -159,7 +168,10 @@ void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
       }
     }
 
-    if (value > 0) scratch.endgameScore[colour] += (RANK_WEIGHT[rank] * value + 128) / 256;
+    // value is positive here, so the division is a shift.
+    if (value > 0) {
+      scratch.endgameScore[colour] += static_cast<int>(static_cast<unsigned>(RANK_WEIGHT[rank] * value + 128) / 256);
+    }
   }
 }
 
