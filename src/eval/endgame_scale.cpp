@@ -27,6 +27,16 @@ int pawnFiles(Bitboard pawns) {
   return files;
 }
 
+// The count of one kind for a colour: Black's counts sit 16 bits above White's, so a
+// colour known only at run time needs no table read.
+int countOf(const Position& position, Piece kind, int colour) {
+  return static_cast<int>((position.materialSignature >> (MATERIAL_SIGNATURE_SHIFT[kind] + 16 * colour)) & 15);
+}
+static_assert(MATERIAL_SIGNATURE_SHIFT[ROOK | BLACK] == MATERIAL_SIGNATURE_SHIFT[ROOK] + 16 &&
+              MATERIAL_SIGNATURE_SHIFT[QUEEN | BLACK] == MATERIAL_SIGNATURE_SHIFT[QUEEN] + 16 &&
+              MATERIAL_SIGNATURE_SHIFT[BISHOP | BLACK] == MATERIAL_SIGNATURE_SHIFT[BISHOP] + 16 &&
+              MATERIAL_SIGNATURE_SHIFT[KNIGHT | BLACK] == MATERIAL_SIGNATURE_SHIFT[KNIGHT] + 16);
+
 constexpr int FILE_A = 1, FILE_B = 2, FILE_C = 4, FILE_F = 32, FILE_G = 64, FILE_H = 128;
 
 }  // namespace
@@ -41,14 +51,19 @@ int endgameScale(const Position& position, int strongSide) {
   const int s = strongSide, w = 1 - strongSide;
   const int pS = position.numberOfPawns[s], pW = position.numberOfPawns[w];
   const int nS = position.numberOfPieces[s] - pS - 1;
+  // A rook or queen with three pawns, or with two pawns and another piece, is scaled by
+  // none of the cases below: the common case, answered before the piece counts are read.
+  if ((position.piecesOfType[ROOK | s] | position.piecesOfType[QUEEN | s]) != 0 && pS >= 2 && (pS > 2 || nS > 1)) {
+    return 16;
+  }
   const int nW = position.numberOfPieces[w] - pW - 1;
   const Square kS = position.kingSquare[s], kW = position.kingSquare[w];
   const Bitboard pawnsS = position.piecesOfType[PAWN | s];
   const Bitboard pawnsW = position.piecesOfType[PAWN | w];
-  const int rooksS = pieceCount(position, ROOK | s), rooksW = pieceCount(position, ROOK | w);
-  const int queensS = pieceCount(position, QUEEN | s), queensW = pieceCount(position, QUEEN | w);
-  const int bishopsS = pieceCount(position, BISHOP | s), bishopsW = pieceCount(position, BISHOP | w);
-  const int knightsS = pieceCount(position, KNIGHT | s);
+  const int rooksS = countOf(position, ROOK, s), rooksW = countOf(position, ROOK, w);
+  const int queensS = countOf(position, QUEEN, s), queensW = countOf(position, QUEEN, w);
+  const int bishopsS = countOf(position, BISHOP, s), bishopsW = countOf(position, BISHOP, w);
+  const int knightsS = countOf(position, KNIGHT, s);
   const int promotionRank = s == WHITE ? 7 : 0;
   const auto promotion = [promotionRank](Square pawn) { return squareAt(fileOf(pawn), promotionRank); };
   const bool onlyRookPawns = (pawnsS & ~(bitboards.fileMask[0] | bitboards.fileMask[7])) == 0;

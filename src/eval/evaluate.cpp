@@ -41,8 +41,9 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
   }
 }
 
-inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                    EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
+// Inlined into both entry points, so that the search's copy has no trace tests left.
+[[gnu::always_inline]] inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                                           EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
   EvaluationScratch scratch;
   const int sideToMove = position.activeColour;
 
@@ -151,8 +152,7 @@ inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawn
   recordTerm(trace, scratch, TRACE_PASSED_PAWNS, openingBefore, endgameBefore);
 
   // 11. King safety.
-  if (scratch.kingSafetyActive[WHITE]) evaluateKingSafety(position, scratch, WHITE, evaluationCache);
-  if (scratch.kingSafetyActive[BLACK]) evaluateKingSafety(position, scratch, BLACK, evaluationCache);
+  evaluateActiveKingsSafety(position, scratch, evaluationCache);
   recordTerm(trace, scratch, TRACE_KING_SAFETY, openingBefore, endgameBefore);
 
   // 12. Enemy-half bonus: pieces that have crossed, weighted by how many did.

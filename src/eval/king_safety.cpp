@@ -63,9 +63,14 @@ int shelterValue(const Position& position, int colour, Square kingSquare) {
   return shelter;
 }
 
-void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, int kingColour,
-                        EvaluationCacheEntry* evaluationCache) {
-  const int attacker = 1 - kingColour;
+namespace {
+
+// The king safety of one colour's king, with the colour known at compile time.
+template <int KING_COLOUR>
+[[gnu::always_inline]] inline void kingSafetyOf(const Position& position, EvaluationScratch& scratch,
+                                                EvaluationCacheEntry* evaluationCache) {
+  constexpr int kingColour = KING_COLOUR;
+  constexpr int attacker = 1 - kingColour;
   const Square king = position.kingSquare[kingColour];
   const KingZoneRecord& record = *scratch.kingRecord[kingColour];
 
@@ -78,7 +83,8 @@ void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, in
       scratch.kingAttackers[attacker] + getNumberOfSetSquares(position.piecesOfType[PAWN | attacker] & pawnReach);
   const int scale = evaluationTables.kingAttackScale[attackers < 16 ? attackers : 16];
   const int scaleOneMore = evaluationTables.kingAttackScale[attackers + 1 < 16 ? attackers + 1 : 16];
-  const int attackPenalty = scale * scratch.kingAttackWeight[attacker] / 256;
+  // Both penalties are never negative, so their divisions are shifts.
+  const int attackPenalty = static_cast<int>(static_cast<unsigned>(scale * scratch.kingAttackWeight[attacker]) / 256);
 
   // A defending queen far from its king counts against it.
   int queenDistance = 15;
@@ -87,7 +93,7 @@ void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, in
     const int distance = bitboards.taxicabDistance[popHighestSquare(queens)][king];
     if (distance < queenDistance) queenDistance = distance;
   }
-  const int queenPenalty = scaleOneMore * queenDistance * 8 / 256;
+  const int queenPenalty = static_cast<int>(static_cast<unsigned>(scaleOneMore * queenDistance * 8) / 256);
 
   // Shelter, averaged with the best shelter a castling move could still reach.
   const std::uint64_t key = evaluationCacheKey(position, kingColour);
@@ -114,6 +120,23 @@ void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, in
   }
 
   scratch.openingScore[kingColour] -= attackPenalty + queenPenalty + shelter;
+}
+
+}  // namespace
+
+void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, int kingColour,
+                        EvaluationCacheEntry* evaluationCache) {
+  if (kingColour == WHITE) {
+    kingSafetyOf<WHITE>(position, scratch, evaluationCache);
+  } else {
+    kingSafetyOf<BLACK>(position, scratch, evaluationCache);
+  }
+}
+
+void evaluateActiveKingsSafety(const Position& position, EvaluationScratch& scratch,
+                               EvaluationCacheEntry* evaluationCache) {
+  if (scratch.kingSafetyActive[WHITE]) kingSafetyOf<WHITE>(position, scratch, evaluationCache);
+  if (scratch.kingSafetyActive[BLACK]) kingSafetyOf<BLACK>(position, scratch, evaluationCache);
 }
 
 void clearEvaluationCache(EvaluationCacheEntry* evaluationCache) {

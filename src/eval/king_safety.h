@@ -51,5 +51,9 @@ int shelterValue(const Position& position, int colour, Square kingSquare);
 void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, int kingColour,
                         EvaluationCacheEntry* evaluationCache);
 
+// evaluateKingSafety for each king whose kingSafetyActive flag is set, White's first.
+void evaluateActiveKingsSafety(const Position& position, EvaluationScratch& scratch,
+                               EvaluationCacheEntry* evaluationCache);
+
 // Empties a cache of EVALUATION_CACHE_ENTRIES entries (a new game): every key becomes 0.
 void clearEvaluationCache(EvaluationCacheEntry* evaluationCache);

@@ -1,11 +1,20 @@
 #include "eval/passed_pawns.h"
 
+#include <array>
+
 #include "board/bitboard.h"
 #include "movegen/static_exchange.h"
 
 namespace {
 
 constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
+
+// The opening term of a passer by its rank, taken from the weights once and for all.
+constexpr auto OPENING_BONUS = [] {
+  std::array<int, 8> bonus{};
+  for (int rank = 0; rank < 8; ++rank) bonus[rank] = (RANK_WEIGHT[rank] * 60 + 128) / 256 + 10;
+  return bonus;
+}();
 constexpr int UNSTOPPABLE = 920;
 
 Bitboard bit(Square square) { return bitboards.squareBit[square]; }
@@ -14,8 +23,43 @@ int kingAndPieces(const Position& position, int colour) {
   return position.numberOfPieces[colour] - position.numberOfPawns[colour];
 }
 
-// Whether the pawn's step to its stop square survives the exchange there.
-bool advancesSafely(Position& position, Square pawn, Square stop) {
+// Whether an enemy piece sees the stop square once the pawn has stepped onto it. This and
+// the two below are forced inline: with pawnStepIsSafe as a second caller they were not.
+template <int OPPONENT>
+[[gnu::always_inline]] inline bool stopIsAttacked(const Position& position, Square pawn, Square stop) {
+  const Bitboard* pieces = position.piecesOfType;
+  if ((bitboards.pieceAttacks[KNIGHT][stop] & pieces[KNIGHT | OPPONENT]) |
+      (bitboards.pieceAttacks[KING][stop] & pieces[KING | OPPONENT]) |
+      (bitboards.pieceAttacks[PAWN | (1 - OPPONENT)][stop] & pieces[PAWN | OPPONENT])) {
+    return true;
+  }
+  const Bitboard occupancy = position.allPieces & ~bit(pawn);
+  const Bitboard rooks = pieces[ROOK | OPPONENT] | pieces[QUEEN | OPPONENT];
+  if ((bitboards.pieceAttacks[ROOK][stop] & rooks) && (rookAttacks(stop, occupancy) & rooks)) return true;
+  const Bitboard bishops = pieces[BISHOP | OPPONENT] | pieces[QUEEN | OPPONENT];
+  return (bitboards.pieceAttacks[BISHOP][stop] & bishops) && (bishopAttacks(stop, occupancy) & bishops);
+}
+
+// Whether no piece of the colour can ever take back on the stop square: none of its
+// knights, king or pawns sees it, and none of its sliders stands on a line through it
+// (so none can join through a vacated square either).
+template <int COLOUR>
+[[gnu::always_inline]] inline bool stopCannotBeDefended(const Position& position, Square stop) {
+  const Bitboard* pieces = position.piecesOfType;
+  return ((bitboards.pieceAttacks[KNIGHT][stop] & pieces[KNIGHT | COLOUR]) |
+          (bitboards.pieceAttacks[KING][stop] & pieces[KING | COLOUR]) |
+          (bitboards.pieceAttacks[PAWN | (1 - COLOUR)][stop] & pieces[PAWN | COLOUR]) |
+          (bitboards.pieceAttacks[ROOK][stop] & (pieces[ROOK | COLOUR] | pieces[QUEEN | COLOUR])) |
+          (bitboards.pieceAttacks[BISHOP][stop] & (pieces[BISHOP | COLOUR] | pieces[QUEEN | COLOUR]))) == 0;
+}
+
+// Whether the pawn's step to its stop square survives the exchange there. Most stop
+// squares are out of the enemy's reach, and then the step is safe without the exchange;
+// on one that the enemy sees and the own side can never cover, the pawn is simply lost.
+template <int COLOUR>
+[[gnu::always_inline]] inline bool advancesSafely(Position& position, Square pawn, Square stop) {
+  if (!stopIsAttacked<1 - COLOUR>(position, pawn, stop)) return true;
+  if (stopCannotBeDefended<COLOUR>(position, stop)) return false;
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
   return staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
 }
@@ -59,44 +103,46 @@ bool isUnstoppable(const Position& position, const EvaluationScratch& scratch, i
   return false;
 }
 
-}  // namespace
+// The passed pawns of one colour; the terms only add up, so each colour's pawns may be
+// taken on their own, with every colour test folded away and the material read once.
+template <int COLOUR>
+void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
+  constexpr int colour = COLOUR;
+  constexpr int opponent = 1 - colour;
+  const Square ownKing = position.kingSquare[colour];
+  const Square enemyKing = position.kingSquare[opponent];
+  const Bitboard ownBishops = position.piecesOfType[BISHOP | colour];
+  const Bitboard enemyBishops = position.piecesOfType[BISHOP | opponent];
+  const int ownCount = kingAndPieces(position, colour);
+  const int enemyCount = kingAndPieces(position, opponent);
+  const bool enemyHeavy = (position.piecesOfType[ROOK | opponent] | position.piecesOfType[QUEEN | opponent]) != 0;
+  const bool ownHeavy = (position.piecesOfType[ROOK | colour] | position.piecesOfType[QUEEN | colour]) != 0;
+  const auto& kingDistanceValue = evaluationTables.passerKingDistance[position.activeColour + 2 * colour];
 
-void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
-  Bitboard passers = scratch.passedPawns[WHITE] | scratch.passedPawns[BLACK];
-  while (passers) {
+  for (Bitboard passers = scratch.passedPawns[colour]; passers;) {
     const Square pawn = popHighestSquare(passers);
-    const int colour = colourOf(position.board[pawn]);
-    const int opponent = 1 - colour;
     const int rank = relativeRank(colour, pawn);
     const Square stop = colour == WHITE ? pawn + 8 : pawn - 8;
-    const Square ownKing = position.kingSquare[colour];
-    const Square enemyKing = position.kingSquare[opponent];
     const Bitboard stopColour = (bitboards.darkSquares & bit(stop)) ? bitboards.darkSquares : bitboards.lightSquares;
-    const Bitboard ownBishops = position.piecesOfType[BISHOP | colour];
     const bool ownBishop = (ownBishops & stopColour) != 0;
-    const bool enemyBishop = (position.piecesOfType[BISHOP | opponent] & stopColour) != 0;
-    const int ownCount = kingAndPieces(position, colour);
-    const int enemyCount = kingAndPieces(position, opponent);
+    const bool enemyBishop = (enemyBishops & stopColour) != 0;
 
-    scratch.openingScore[colour] += (RANK_WEIGHT[rank] * 60 + 128) / 256 + 10;
+    scratch.openingScore[colour] += OPENING_BONUS[rank];
     int value = 120;
     bool heldBack = true;
 
     if (enemyCount == 1 && isUnstoppable(position, scratch, colour, pawn)) value = UNSTOPPABLE;
 
-    if (position.board[stop] == NO_PIECE && value < 800 && advancesSafely(position, pawn, stop)) {
+    if (position.board[stop] == NO_PIECE && value < 800 && advancesSafely<colour>(position, pawn, stop)) {
       value += 60;
       heldBack = false;
     }
 
     scratch.endgameScore[colour] += 20;
 
-    value += evaluationTables.passerKingDistance[position.activeColour + 2 * colour][pawn][enemyKing] -
-             5 * bitboards.squareDistance[stop][ownKing];
+    value += kingDistanceValue[pawn][enemyKing] - 5 * bitboards.squareDistance[stop][ownKing];
 
     if (ownCount <= enemyCount) {
-      const bool enemyHeavy = (position.piecesOfType[ROOK | opponent] | position.piecesOfType[QUEEN | opponent]) != 0;
-      const bool ownHeavy = (position.piecesOfType[ROOK | colour] | position.piecesOfType[QUEEN | colour]) != 0;
       if (!enemyHeavy || ownHeavy) {
         if (ownCount < enemyCount) value -= 10;
       } else {
@@ -122,6 +168,21 @@ void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
       }
     }
 
-    if (value > 0) scratch.endgameScore[colour] += (RANK_WEIGHT[rank] * value + 128) / 256;
+    // value is positive here, so the division is a shift.
+    if (value > 0) {
+      scratch.endgameScore[colour] += static_cast<int>(static_cast<unsigned>(RANK_WEIGHT[rank] * value + 128) / 256);
+    }
   }
+}
+
+}  // namespace
+
+void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
+  passedPawnsOf<WHITE>(position, scratch);
+  passedPawnsOf<BLACK>(position, scratch);
+}
+
+bool pawnStepIsSafe(Position& position, Square pawn) {
+  if (colourOf(position.board[pawn]) == WHITE) return advancesSafely<WHITE>(position, pawn, pawn + 8);
+  return advancesSafely<BLACK>(position, pawn, pawn - 8);
 }

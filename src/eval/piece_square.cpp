@@ -85,28 +85,3 @@ void buildPieceSquareTable(const MaterialValues& values) {
     }
   }
 }
-
-bool hasBishopPair(const Position& position, int colour) {
-  const Bitboard bishops = position.piecesOfType[BISHOP | colour];
-  return (bishops & bitboards.lightSquares) != 0 && (bishops & bitboards.darkSquares) != 0;
-}
-
-void addMaterialBase(const Position& position, int& opening, int& endgame) {
-  const int pairOpening = evaluationOptions.bishopPairOpening;
-  const int pairEndgame = evaluationOptions.bishopPairEndgame;
-  if (hasBishopPair(position, WHITE)) {
-    opening += pairOpening;
-    endgame += pairEndgame;
-  }
-  if (hasBishopPair(position, BLACK)) {
-    opening -= pairOpening;
-    endgame -= pairEndgame;
-  }
-  if (position.activeColour == WHITE) {
-    opening += 20;
-    endgame += 10;
-  } else {
-    opening -= 20;
-    endgame -= 10;
-  }
-}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/relaxed_atomic.h"
+#include "board/bitboard.h"
 #include "board/position.h"
 #include "board/types.h"
 
@@ -51,8 +52,17 @@ inline int blendScores(int opening, int endgame, int weight) {
 }
 
 // Whether a colour has bishops on both square colours.
-bool hasBishopPair(const Position& position, int colour);
+inline bool hasBishopPair(const Position& position, int colour) {
+  const Bitboard bishops = position.piecesOfType[BISHOP | colour];
+  return (bishops & bitboards.lightSquares) != 0 && (bishops & bitboards.darkSquares) != 0;
+}
 
 // Adds the bishop-pair bonuses and the side-to-move bonus to an opening and an
-// endgame score counted from White's side.
-void addMaterialBase(const Position& position, int& opening, int& endgame);
+// endgame score counted from White's side. Inline: every evaluation and every
+// futility estimate of the search starts with it.
+inline void addMaterialBase(const Position& position, int& opening, int& endgame) {
+  const int pairs = static_cast<int>(hasBishopPair(position, WHITE)) - static_cast<int>(hasBishopPair(position, BLACK));
+  const bool whiteToMove = position.activeColour == WHITE;
+  opening += pairs * evaluationOptions.bishopPairOpening + (whiteToMove ? 20 : -20);
+  endgame += pairs * evaluationOptions.bishopPairEndgame + (whiteToMove ? 10 : -10);
+}

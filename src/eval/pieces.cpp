@@ -57,9 +57,10 @@ Bitboard squaresOfColourOf(Square square) {
 constexpr int PASSER_FILE_PENALTY[8] = {12, 8, 5, 3, 3, 5, 8, 12};
 constexpr int BLOCKED_DIAGONAL_PENALTY[3] = {0, 8, 20};
 
-// The terms of one piece, for each colour on its own so that every colour test folds away.
+// The terms of one piece, for each colour on its own so that every colour test folds away;
+// inlined into the loops over the pieces, where a call cost a sixth of a rook's term.
 template <int COLOUR>
-void knightTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+[[gnu::always_inline]] inline void knightTerm(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Bitboard attacks = bitboards.pieceAttacks[KNIGHT][square];
@@ -95,7 +96,7 @@ void knightTerm(const Position& position, EvaluationScratch& scratch, Square squ
 }
 
 template <int COLOUR>
-void bishopTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+[[gnu::always_inline]] inline void bishopTerm(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Bitboard attacks = bishopAttacks(square, position.allPieces);
@@ -139,7 +140,7 @@ void bishopTerm(const Position& position, EvaluationScratch& scratch, Square squ
 }
 
 template <int COLOUR>
-void rookTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+[[gnu::always_inline]] inline void rookTerm(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Bitboard attacks = rookAttacks(square, position.allPieces);
@@ -213,7 +214,7 @@ void rookTerm(const Position& position, EvaluationScratch& scratch, Square squar
 }
 
 template <int COLOUR>
-void queenTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+[[gnu::always_inline]] inline void queenTerm(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "eval/eval_test_support.h"
+#include "eval/sample_positions.h"
+#include "movegen/static_exchange.h"
 
 namespace {
 
@@ -72,6 +74,28 @@ TEST(PassedPawns, BlackPassersMirrorWhite) {
   evaluatePassedPawns(black, blackScratch);
   EXPECT_EQ(blackScratch.openingScore[BLACK], whiteScratch.openingScore[WHITE]);
   EXPECT_EQ(blackScratch.endgameScore[BLACK], whiteScratch.endgameScore[WHITE]);
+}
+
+// The free-advance test skips the exchange when the stop square's attackers decide it:
+// it must agree with the exchange for every pawn step, both colours, in random positions.
+TEST(PassedPawns, TheStepTestAgreesWithTheExchange) {
+  initializeEngineForTests();
+  int steps = 0;
+  int safe = 0;
+  for (Position& position : sample_positions::randomWalks(sample_positions::builtInFens(), 8, 80, 2, 20261222)) {
+    for (Bitboard pawns = position.piecesOfType[WHITE_PAWN] | position.piecesOfType[BLACK_PAWN]; pawns;) {
+      const Square pawn = popHighestSquare(pawns);
+      const Square stop = colourOf(position.board[pawn]) == WHITE ? pawn + 8 : pawn - 8;
+      if (position.board[stop] != NO_PIECE) continue;
+      const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
+      const bool expected = staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
+      ASSERT_EQ(expected, pawnStepIsSafe(position, pawn)) << "pawn " << pawn;
+      steps += 1;
+      safe += expected;
+    }
+  }
+  EXPECT_GT(safe, 1000);
+  EXPECT_GT(steps - safe, 1000);
 }
 
 }  // namespace
