@@ -37,7 +37,9 @@ inline void subtractPieceSquare(Position& position, int colour, Piece piece, Squ
 inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 
 // The captured piece leaves the to-square. Returns the change of the hash key.
-[[gnu::noinline]] std::uint64_t removeCapturedPiece(Position& position, Piece captured, Square to) {
+// Inlined by force, like the pawn move's part: a call costs the make more than the
+// code it would save.
+[[gnu::always_inline]] inline std::uint64_t removeCapturedPiece(Position& position, Piece captured, Square to) {
   const int opponent = colourOf(captured);
   const Bitboard toBit = bitOf(to);
   position.halfMoveClock = 0;
@@ -56,8 +58,8 @@ inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 
 // A pawn move's own effects: the pawn key, the double step's en-passant square, the
 // pawn taken en passant, the promotion. Returns the change of the hash key.
-std::uint64_t finishPawnMove(Position& position, PlyRecord& record, Move move, Piece pawn,
-                             Square enPassantBefore) {
+[[gnu::always_inline]] inline std::uint64_t finishPawnMove(Position& position, PlyRecord& record, Move move,
+                                                           Piece pawn, Square enPassantBefore) {
   const Square from = moveFrom(move);
   const Square to = moveTo(move);
   const int mover = colourOf(pawn);
