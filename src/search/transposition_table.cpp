@@ -193,18 +193,26 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
   }
 
   // Otherwise the first slot of the oldest date, shallowest within it; slot 0 when
-  // every slot is of this search. Each score carries its reversed slot number in the
-  // low bits, so one maximum picks the first of equal scores.
-  int best = 0;
+  // every slot is of this search, which is tested first as it is the common case.
+  std::uint32_t otherDates = 0;
   for (int slot = 0; slot < 4; ++slot) {
-    const std::uint32_t dataLow = bucket[slot].dataLow.load(RELAXED);
-    const std::uint32_t dataHigh = bucket[slot].dataHigh.load(RELAXED);
-    const int score = ((tableDate - static_cast<int>((dataHigh >> 16) & 0xFF)) & 15) * 256 -
-                      static_cast<int>((dataLow >> 16) & 0xFF);
-    const int ranked = score * 4 + (3 - slot);
-    if (ranked > best) best = ranked;
+    otherDates |= ((bucket[slot].dataHigh.load(RELAXED) >> 16) ^ static_cast<std::uint32_t>(tableDate)) & 0xFF;
   }
-  const int victim = best >= 4 ? 3 - (best & 3) : 0;
+  int victim = 0;
+  if (otherDates != 0) {
+    // Each score carries its reversed slot number in the low bits, so one maximum
+    // picks the first of equal scores.
+    int best = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+      const std::uint32_t dataLow = bucket[slot].dataLow.load(RELAXED);
+      const std::uint32_t dataHigh = bucket[slot].dataHigh.load(RELAXED);
+      const int score = ((tableDate - static_cast<int>((dataHigh >> 16) & 0xFF)) & 15) * 256 -
+                        static_cast<int>((dataLow >> 16) & 0xFF);
+      const int ranked = score * 4 + (3 - slot);
+      if (ranked > best) best = ranked;
+    }
+    if (best >= 4) victim = 3 - (best & 3);
+  }
 
   HashEntry& entry = bucket[victim];
   const std::uint32_t victimDataHigh = entry.dataHigh.load(RELAXED);
