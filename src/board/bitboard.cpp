@@ -129,9 +129,6 @@ void initializeBitboards() {
     tables.squareBit[square] = Bitboard{1} << square;
     tables.squareClear[square] = ~tables.squareBit[square];
   }
-  for (int value = 1; value < 65536; ++value) {
-    tables.bitCount16[value] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(value)));
-  }
   for (int line = 0; line < 8; ++line) {
     tables.fileMask[line] = 0;
     tables.rankMask[line] = 0;
@@ -216,16 +213,6 @@ void initializeBitboards() {
       if ((rights & CASTLE_BLACK_QUEENSIDE) && queensidePathEmpty) black |= tables.squareBit[C8];
       tables.castlingTargets[WHITE][rights][backRank] = white;
       tables.castlingTargets[BLACK][rights][backRank] = black;
-    }
-  }
-
-  for (int chunk = 0; chunk < 4; ++chunk) {
-    for (int value = 0; value < 65536; ++value) {
-      SquareListEntry& entry = tables.squareList[chunk][value];
-      entry.count = 0;
-      for (int bit = 15; bit >= 0; --bit) {
-        if (value & (1 << bit)) entry.squares[entry.count++] = static_cast<std::uint8_t>(16 * chunk + bit);
-      }
     }
   }
 }

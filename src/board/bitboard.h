@@ -8,11 +8,6 @@
 
 #include "board/types.h"
 
-struct SquareListEntry {
-  std::int32_t count;
-  std::uint8_t squares[16];  // highest square first
-};
-
 // 32 bytes and aligned so a lookup reads one cache line.
 struct alignas(32) MagicEntry {
   Bitboard mask;
@@ -24,8 +19,6 @@ struct alignas(32) MagicEntry {
 struct BitboardTables {
   Bitboard squareBit[64];
   Bitboard squareClear[64];
-  std::uint8_t bitCount16[65536];
-  SquareListEntry squareList[4][65536];
   Bitboard fileMask[8];
   Bitboard rankMask[8];
   Bitboard notFileA;

@@ -1,5 +1,7 @@
 #include "board/make_move.h"
 
+#include <cstring>
+
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "board/zobrist.h"
@@ -35,9 +37,9 @@ inline void subtractPieceSquare(Position& position, int colour, Piece piece, Squ
 inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 
 // The captured piece leaves the to-square. Returns the change of the hash key.
-template <bool SAVE_ALL>
-[[gnu::noinline]] std::uint64_t removeCapturedPiece(Position& position, PlyRecord& record, Piece captured,
-                                                    Square to) {
+// Inlined by force, like the pawn move's part: a call costs the make more than the
+// code it would save.
+[[gnu::always_inline]] inline std::uint64_t removeCapturedPiece(Position& position, Piece captured, Square to) {
   const int opponent = colourOf(captured);
   const Bitboard toBit = bitOf(to);
   position.halfMoveClock = 0;
@@ -50,19 +52,14 @@ template <bool SAVE_ALL>
   } else {
     position.materialSignature -= positionTables.materialSignatureUnit[captured];
   }
-  if constexpr (SAVE_ALL) {
-    record.openingValue[opponent] = position.openingValue[opponent];
-    record.endgameValue[opponent] = position.endgameValue[opponent];
-  }
   subtractPieceSquare(position, opponent, captured, to);
   return zobristKeys[captured][to];
 }
 
 // A pawn move's own effects: the pawn key, the double step's en-passant square, the
 // pawn taken en passant, the promotion. Returns the change of the hash key.
-template <bool SAVE_ALL>
-std::uint64_t finishPawnMove(Position& position, PlyRecord& record, Move move, Piece pawn,
-                             Square enPassantBefore) {
+[[gnu::always_inline]] inline std::uint64_t finishPawnMove(Position& position, PlyRecord& record, Move move,
+                                                           Piece pawn, Square enPassantBefore) {
   const Square from = moveFrom(move);
   const Square to = moveTo(move);
   const int mover = colourOf(pawn);
@@ -83,10 +80,6 @@ std::uint64_t finishPawnMove(Position& position, PlyRecord& record, Move move, P
     position.piecesOfColour[opponent] &= ~victimBit;
     position.piecesOfType[victim] &= ~victimBit;
     position.pawnHashKey ^= zobristKeys[victim][victimSquare];
-    if constexpr (SAVE_ALL) {
-      record.openingValue[opponent] = position.openingValue[opponent];
-      record.endgameValue[opponent] = position.endgameValue[opponent];
-    }
     subtractPieceSquare(position, opponent, victim, victimSquare);
     position.board[victimSquare] = NO_PIECE;
     position.numberOfPieces[opponent] -= 1;
@@ -161,26 +154,32 @@ struct CastlingResult {
   }
 }
 
-// LOAD_BUCKET: the next node probes the transposition table, so its bucket is worth
-// loading early (a quiescence node never probes it).
+// The node's undo fields: the en-passant square the search reads back, and the two
+// runs of position fields the unmake copies back whole.
+inline void saveState(const Position& position, PlyRecord& record) {
+  const auto* fields = reinterpret_cast<const std::uint8_t*>(&position);
+  record.enPassantSquare = position.enPassantSquare;
+  std::memcpy(record.nodeStateFirst, fields + NODE_STATE_FIRST, NODE_STATE_FIRST_SIZE);
+  std::memcpy(record.nodeStateSecond, fields + NODE_STATE_SECOND, NODE_STATE_SECOND_SIZE);
+}
+
+// SAVE_ALL: the move saves the node's undo fields itself. LOAD_BUCKET: the next node
+// probes the transposition table, so its bucket is worth loading early (a quiescence
+// node never probes it).
 template <bool SAVE_ALL, bool LOAD_BUCKET>
 int makeMoveImpl(SearchContext& context, Move move) {
   Position& position = context.position;
   const int ply = context.ply;
   PlyRecord& record = context.plyRecords[ply];
+  if constexpr (SAVE_ALL) saveState(position, record);
   context.ply = ply + 1;
   const std::uint64_t keyBefore = position.hashKey;
-  record.hashKey = keyBefore;
   context.keyHistory[ply + 100] = keyBefore;
   record.currentMove = move;
 
   const Square enPassantBefore = position.enPassantSquare;
   std::uint64_t hashKey = ~keyBefore;
   if (enPassantBefore != NO_SQUARE) hashKey ^= zobristKeys[0][enPassantBefore];
-  if constexpr (SAVE_ALL) {
-    record.pawnHashKey = position.pawnHashKey;
-    record.enPassantSquare = enPassantBefore;
-  }
   position.enPassantSquare = NO_SQUARE;
   const int mover = position.activeColour;
   position.activeColour = 1 - mover;
@@ -197,16 +196,6 @@ int makeMoveImpl(SearchContext& context, Move move) {
   const Piece captured = position.board[to];
   const std::uint64_t pawnKeyBefore = position.pawnHashKey;
   record.capturedPiece = captured;
-  if constexpr (SAVE_ALL) {
-    record.kingSquare = position.kingSquare[mover];
-    record.castlingRights = position.castlingRights;
-    record.halfMoveClock = position.halfMoveClock;
-    record.allPieces = position.allPieces;
-    record.piecesOfColour[WHITE] = position.piecesOfColour[WHITE];
-    record.piecesOfColour[BLACK] = position.piecesOfColour[BLACK];
-    record.openingValue[mover] = position.openingValue[mover];
-    record.endgameValue[mover] = position.endgameValue[mover];
-  }
 
   // The mover goes from f to t (a promotion exchanges it on t afterwards).
   const Bitboard fromAndTo = bitOf(from) | bitOf(to);
@@ -234,12 +223,12 @@ int makeMoveImpl(SearchContext& context, Move move) {
   position.openingValue[mover] += pieceValues[to].opening - pieceValues[from].opening;
   position.endgameValue[mover] += pieceValues[to].endgame - pieceValues[from].endgame;
 
-  if (captured != NO_PIECE) hashKey ^= removeCapturedPiece<SAVE_ALL>(position, record, captured, to);
+  if (captured != NO_PIECE) hashKey ^= removeCapturedPiece(position, captured, to);
 
   int result = 0;
   const Piece kind = kindOf(piece);
   if (kind == PAWN) {
-    hashKey ^= finishPawnMove<SAVE_ALL>(position, record, move, piece, enPassantBefore);
+    hashKey ^= finishPawnMove(position, record, move, piece, enPassantBefore);
   } else if (kind == KING) {
     position.kingSquare[mover] = to;
     if (to - from == 2 || from - to == 2) {
@@ -260,22 +249,7 @@ int makeMoveImpl(SearchContext& context, Move move) {
 
 }  // namespace
 
-void saveNodeState(SearchContext& context) {
-  const Position& position = context.position;
-  PlyRecord& record = context.plyRecords[context.ply];
-  record.enPassantSquare = position.enPassantSquare;
-  record.kingSquare = position.kingSquare[position.activeColour];
-  record.castlingRights = position.castlingRights;
-  record.halfMoveClock = position.halfMoveClock;
-  record.allPieces = position.allPieces;
-  record.piecesOfColour[WHITE] = position.piecesOfColour[WHITE];
-  record.piecesOfColour[BLACK] = position.piecesOfColour[BLACK];
-  record.pawnHashKey = position.pawnHashKey;
-  record.openingValue[WHITE] = position.openingValue[WHITE];
-  record.openingValue[BLACK] = position.openingValue[BLACK];
-  record.endgameValue[WHITE] = position.endgameValue[WHITE];
-  record.endgameValue[BLACK] = position.endgameValue[BLACK];
-}
+void saveNodeState(SearchContext& context) { saveState(context.position, context.plyRecords[context.ply]); }
 
 int makeMove(SearchContext& context, Move move) { return makeMoveImpl<true, false>(context, move); }
 
@@ -288,28 +262,16 @@ void unmakeMove(SearchContext& context) {
   const int ply = context.ply - 1;
   context.ply = ply;
   const PlyRecord& record = context.plyRecords[ply];
+
+  // Every field but the board and the piece sets comes back whole from the node's save.
+  auto* fields = reinterpret_cast<std::uint8_t*>(&position);
+  std::memcpy(fields + NODE_STATE_FIRST, record.nodeStateFirst, NODE_STATE_FIRST_SIZE);
+  std::memcpy(fields + NODE_STATE_SECOND, record.nodeStateSecond, NODE_STATE_SECOND_SIZE);
+
   const Move move = record.currentMove;
   const Square from = moveFrom(move);
   const Square to = moveTo(move);
-
-  const int mover = 1 - position.activeColour;
-  const int opponent = 1 - mover;
-  position.activeColour = mover;
-  const Square enPassant = record.enPassantSquare;
-  position.enPassantSquare = enPassant;
-  position.hashKey = record.hashKey;
   if (from == to) return;
-
-  // The fields saved whole come back first; they depend on nothing but the record.
-  position.pawnHashKey = record.pawnHashKey;
-  position.halfMoveClock = record.halfMoveClock;
-  position.castlingRights = record.castlingRights;
-  position.piecesOfColour[WHITE] = record.piecesOfColour[WHITE];
-  position.piecesOfColour[BLACK] = record.piecesOfColour[BLACK];
-  position.allPieces = record.allPieces;
-  position.openingValue[mover] = record.openingValue[mover];
-  position.endgameValue[mover] = record.endgameValue[mover];
-  position.kingSquare[mover] = record.kingSquare;
 
   const Bitboard fromBit = bitOf(from);
   const Bitboard toBit = bitOf(to);
@@ -320,8 +282,6 @@ void unmakeMove(SearchContext& context) {
   Piece moved = placed;
   if (movePromotion(move) != 0) {
     moved = record.restorePiece[0];
-    position.numberOfPawns[mover] += 1;
-    position.materialSignature -= positionTables.materialSignatureUnit[placed];
     position.piecesOfType[placed] &= ~toBit;
     position.piecesOfType[moved] |= fromBit;
   } else {
@@ -331,25 +291,13 @@ void unmakeMove(SearchContext& context) {
 
   if (captured != NO_PIECE) {
     position.piecesOfType[captured] |= toBit;
-    position.numberOfPieces[opponent] += 1;
-    if (kindOf(captured) == PAWN) {
-      position.numberOfPawns[opponent] += 1;
-    } else {
-      position.materialSignature += positionTables.materialSignatureUnit[captured];
-    }
-    position.openingValue[opponent] = record.openingValue[opponent];
-    position.endgameValue[opponent] = record.endgameValue[opponent];
     return;
   }
 
-  if (to == enPassant && kindOf(moved) == PAWN) {
+  if (to == position.enPassantSquare && kindOf(moved) == PAWN) {
     const Square victimSquare = record.restoreSquare[0];
     position.board[victimSquare] = record.restorePiece[0];
     position.piecesOfType[record.restorePiece[0]] |= bitOf(victimSquare);
-    position.numberOfPieces[opponent] += 1;
-    position.numberOfPawns[opponent] += 1;
-    position.openingValue[opponent] = record.openingValue[opponent];
-    position.endgameValue[opponent] = record.endgameValue[opponent];
     return;
   }
 

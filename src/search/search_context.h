@@ -3,6 +3,7 @@
 // pointers to the thread's tables. A plain record, copied whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/relaxed_atomic.h"
@@ -32,26 +33,33 @@ constexpr int REPORT_MULTI_PV_LINES = 6;  // an iteration found its lines (Multi
 
 using ReportingCallback = void (*)(int kind, SearchContext* context);
 
+// The two runs of Position fields that a move changes besides the board and the
+// piece sets: from the side to move up to the piece sets, and from the king squares
+// to the end. Saved once per node and copied back whole by the unmake.
+inline constexpr std::size_t NODE_STATE_FIRST = offsetof(Position, activeColour);
+inline constexpr std::size_t NODE_STATE_FIRST_SIZE = offsetof(Position, piecesOfType) - NODE_STATE_FIRST;
+inline constexpr std::size_t NODE_STATE_SECOND = offsetof(Position, kingSquare);
+inline constexpr std::size_t NODE_STATE_SECOND_SIZE = sizeof(Position) - NODE_STATE_SECOND;
+// With the board and the piece sets they are the whole position.
+static_assert(NODE_STATE_FIRST == sizeof(Position::board));
+static_assert(NODE_STATE_SECOND == offsetof(Position, piecesOfType) + sizeof(Position::piecesOfType));
+
 struct PlyRecord {
   std::int32_t killerMove[2];
   std::int32_t inheritedKiller[2];
   Move currentMove;
   std::uint8_t givesCheck;
+  std::uint8_t quietMove;
   Piece capturedPiece;
   Piece restorePiece[2];
   Square enPassantSquare;
   Square restoreSquare[2];
-  Square kingSquare;
-  std::uint8_t castlingRights;
-  std::int32_t halfMoveClock;
-  Bitboard allPieces;
-  Bitboard piecesOfColour[2];
-  std::uint64_t hashKey;
-  std::uint64_t pawnHashKey;
-  std::int32_t openingValue[2];
-  std::int32_t endgameValue[2];
-  std::uint8_t quietMove;
+  alignas(16) std::uint8_t nodeStateFirst[NODE_STATE_FIRST_SIZE];
+  alignas(16) std::uint8_t nodeStateSecond[NODE_STATE_SECOND_SIZE];
+  // A power-of-two size makes finding a ply's record one shift.
+  std::uint8_t padding[96];
 };
+static_assert(sizeof(PlyRecord) == 256);
 
 struct SearchContext {
   std::int32_t ply;

@@ -141,6 +141,39 @@ bool probeTable(const TranspositionTable& table, std::uint64_t key, HashEntryDat
   return false;
 }
 
+namespace {
+
+// A store into the slot that already holds the key: a shallower result keeps the
+// deeper one's value, unless it raises a lower bound, and no move keeps the old move.
+[[gnu::noinline]] void updateSlot(TranspositionTable& table, HashEntry& entry, std::uint64_t key, std::uint32_t dataLow,
+                std::uint32_t dataHigh, int value, int depth, Move move, int bound, int tableDate) {
+  const HashEntryData old = decodeEntry(dataLow, dataHigh);
+  const bool raiseLowerBound =
+      static_cast<std::int16_t>(value) > old.value && bound == BOUND_LOWER && old.bound == BOUND_LOWER;
+  int newValue = value, newDepth = depth, newBound = bound;
+  const int oldDepthUnsigned = static_cast<int>((dataLow >> 16) & 0xFF);
+  if (depth < oldDepthUnsigned && !raiseLowerBound) {
+    newValue = old.value;
+    newDepth = old.depth;
+    newBound = old.bound;
+  }
+  Move newMove = move;
+  int newMoveDepth = depth;
+  if (move == NO_MOVE || (newDepth < old.moveDepth && !raiseLowerBound)) {
+    newMove = old.move;
+    newMoveDepth = old.moveDepth;
+  }
+  const std::uint32_t newDataLow = packDataLow(newValue, newDepth, newMoveDepth);
+  const std::uint32_t newDataHigh = packDataHigh(newMove, tableDate, newBound);
+  if (old.date != tableDate) {
+    writeNewSlot(table, entry, key, newDataLow, newDataHigh, dataHigh);
+  } else {
+    writeSlot(entry, key, newDataLow, newDataHigh);
+  }
+}
+
+}  // namespace
+
 void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int depth, Move move, int bound) {
   const std::uint32_t keyLow = static_cast<std::uint32_t>(key);
   const std::uint32_t keyHigh = static_cast<std::uint32_t>(key >> 32);
@@ -148,45 +181,37 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
   const int tableDate = table.date.load(RELAXED);
   move &= 0xFFFF;
 
-  int victim = 0;
-  int bestScore = 0;
+  // The key's own slot first, tested as a probe tests it.
   for (int slot = 0; slot < 4; ++slot) {
     HashEntry& entry = bucket[slot];
     const std::uint32_t dataLow = entry.dataLow.load(RELAXED);
     const std::uint32_t dataHigh = entry.dataHigh.load(RELAXED);
-    const std::uint32_t lockLow = entry.lockLow.load(RELAXED);
-    const std::uint32_t lockHigh = entry.lockHigh.load(RELAXED);
-    const HashEntryData old = decodeEntry(dataLow, dataHigh);
-    if ((lockLow ^ dataLow) == keyLow && (lockHigh ^ dataHigh) == keyHigh) {
-      const bool raiseLowerBound =
-          static_cast<std::int16_t>(value) > old.value && bound == BOUND_LOWER && old.bound == BOUND_LOWER;
-      int newValue = value, newDepth = depth, newBound = bound;
-      const int oldDepthUnsigned = static_cast<int>((dataLow >> 16) & 0xFF);
-      if (depth < oldDepthUnsigned && !raiseLowerBound) {
-        newValue = old.value;
-        newDepth = old.depth;
-        newBound = old.bound;
-      }
-      Move newMove = move;
-      int newMoveDepth = depth;
-      if (move == NO_MOVE || (newDepth < old.moveDepth && !raiseLowerBound)) {
-        newMove = old.move;
-        newMoveDepth = old.moveDepth;
-      }
-      const std::uint32_t newDataLow = packDataLow(newValue, newDepth, newMoveDepth);
-      const std::uint32_t newDataHigh = packDataHigh(newMove, tableDate, newBound);
-      if (old.date != tableDate) {
-        writeNewSlot(table, entry, key, newDataLow, newDataHigh, dataHigh);
-      } else {
-        writeSlot(entry, key, newDataLow, newDataHigh);
-      }
+    if ((entry.lockLow.load(RELAXED) ^ dataLow) == keyLow && (entry.lockHigh.load(RELAXED) ^ dataHigh) == keyHigh) {
+      updateSlot(table, entry, key, dataLow, dataHigh, value, depth, move, bound, tableDate);
       return;
     }
-    const int score = ((tableDate - old.date) & 15) * 256 - static_cast<int>((dataLow >> 16) & 0xFF);
-    if (score > bestScore) {
-      bestScore = score;
-      victim = slot;
+  }
+
+  // Otherwise the first slot of the oldest date, shallowest within it; slot 0 when
+  // every slot is of this search, which is tested first as it is the common case.
+  std::uint32_t otherDates = 0;
+  for (int slot = 0; slot < 4; ++slot) {
+    otherDates |= ((bucket[slot].dataHigh.load(RELAXED) >> 16) ^ static_cast<std::uint32_t>(tableDate)) & 0xFF;
+  }
+  int victim = 0;
+  if (otherDates != 0) {
+    // Each score carries its reversed slot number in the low bits, so one maximum
+    // picks the first of equal scores.
+    int best = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+      const std::uint32_t dataLow = bucket[slot].dataLow.load(RELAXED);
+      const std::uint32_t dataHigh = bucket[slot].dataHigh.load(RELAXED);
+      const int score = ((tableDate - static_cast<int>((dataHigh >> 16) & 0xFF)) & 15) * 256 -
+                        static_cast<int>((dataLow >> 16) & 0xFF);
+      const int ranked = score * 4 + (3 - slot);
+      if (ranked > best) best = ranked;
     }
+    if (best >= 4) victim = 3 - (best & 3);
   }
 
   HashEntry& entry = bucket[victim];

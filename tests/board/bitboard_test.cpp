@@ -100,10 +100,11 @@ TEST(Bitboard, BitPrimitivesAndDistances) {
   EXPECT_EQ(squares({B3, D3}), bitboards.pieceAttacks[WHITE_PAWN][C2]);
   EXPECT_EQ(squares({B7}), bitboards.pieceAttacks[BLACK_PAWN][A8]);
   EXPECT_EQ(squares({B3, C2}), bitboards.pieceAttacks[KNIGHT][A1]);
-  const SquareListEntry& list = bitboards.squareList[1][0x8001];
-  ASSERT_EQ(2, list.count);
-  EXPECT_EQ(31, list.squares[0]);
-  EXPECT_EQ(16, list.squares[1]);
+  // The squares of bits 16 and 31 come out highest first, as every square loop sees them.
+  Bitboard secondChunk = Bitboard{0x8001} << 16;
+  EXPECT_EQ(2, getNumberOfSetSquares(secondChunk));
+  EXPECT_EQ(31, popHighestSquare(secondChunk));
+  EXPECT_EQ(16, popHighestSquare(secondChunk));
 }
 
 }  // namespace
