@@ -6,6 +6,7 @@
 #include "eval/passed_pawns.h"
 #include "eval/piece_square.h"
 #include "eval/pieces.h"
+#include "eval/table_pages.h"
 
 namespace {
 
@@ -202,6 +203,11 @@ int evaluatePosition(Position& position, int alpha, int beta, PawnHashEntry* paw
 int evaluatePositionTraced(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
                            EvaluationCacheEntry* evaluationCache, EvaluationTrace& trace) {
   return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, &trace);
+}
+
+void backEvaluationTablesWithHugePages(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache) {
+  backWithHugePages(pawnHashTable, PAWN_HASH_ENTRIES * sizeof(PawnHashEntry));
+  backWithHugePages(evaluationCache, EVALUATION_CACHE_ENTRIES * sizeof(EvaluationCacheEntry));
 }
 
 void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache) {

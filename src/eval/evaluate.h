@@ -39,5 +39,10 @@ inline constexpr int TRACE_PIECES = 0, TRACE_TRAPPED_BISHOPS = 1, TRACE_PASSED_P
 int evaluatePositionTraced(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
                            EvaluationCacheEntry* evaluationCache, EvaluationTrace& trace);
 
+// Puts both per-thread tables on huge pages where Linux gives them, once when they are
+// allocated (doing it at every new game made the kernel clear the pages again each
+// time). Their contents are lost: clear them afterwards.
+void backEvaluationTablesWithHugePages(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache);
+
 // Empties both per-thread tables at a new game.
 void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache);

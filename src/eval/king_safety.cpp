@@ -2,7 +2,6 @@
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
-#include "eval/table_pages.h"
 
 namespace {
 
@@ -140,6 +139,5 @@ void evaluateActiveKingsSafety(const Position& position, EvaluationScratch& scra
 }
 
 void clearEvaluationCache(EvaluationCacheEntry* evaluationCache) {
-  backWithHugePages(evaluationCache, EVALUATION_CACHE_ENTRIES * sizeof(EvaluationCacheEntry));
   for (int i = 0; i < EVALUATION_CACHE_ENTRIES; ++i) evaluationCache[i].key = 0;
 }

@@ -1,7 +1,6 @@
 #include "eval/pawn_structure.h"
 
 #include "board/bitboard.h"
-#include "eval/table_pages.h"
 
 namespace {
 
@@ -156,6 +155,5 @@ void scorePawns(const Position& position, EvaluationScratch& scratch) {
 }
 
 void clearPawnHashTable(PawnHashEntry* table) {
-  backWithHugePages(table, PAWN_HASH_ENTRIES * sizeof(PawnHashEntry));
   for (int i = 0; i < PAWN_HASH_ENTRIES; ++i) table[i].key = 0;
 }

@@ -90,6 +90,7 @@ void initializeSearchThreads() {
     slot.historyValue = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
     slot.historyTried = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
     slot.historySuccess = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
+    backEvaluationTablesWithHugePages(slot.pawnHashTable.get(), slot.evaluationCache.get());
     clearEvaluationTables(slot.pawnHashTable.get(), slot.evaluationCache.get());
     slot.context->state = SEARCH_IDLE;
   }
