@@ -1,9 +1,11 @@
 #include "tablebase/syzygy.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <tbprobe.h>
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "base/output.h"
@@ -29,14 +31,25 @@ using LibraryInitialise = bool (*)(const char*);
 
 // The library's tb_init. Gaviota's library exports a tb_init of its own, and the
 // plain name is bound to whichever comes first in the link, so this one is looked
-// up inside the object that holds the library's probe functions.
+// up inside the loaded object that also holds the library's probe functions. (The
+// address of a probe function cannot name that object: in an executable at a fixed
+// address it is the executable's own call stub.)
+int findLibraryInitialise(dl_phdr_info* info, std::size_t, void* result) {
+  if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') return 0;  // the executable
+  void* handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return 0;
+  void* initialise = dlsym(handle, "tb_probe_wdl_impl") != nullptr ? dlsym(handle, "tb_init") : nullptr;
+  dlclose(handle);
+  if (initialise == nullptr) return 0;
+  *static_cast<void**>(result) = initialise;
+  return 1;
+}
+
 LibraryInitialise libraryInitialise() {
   static const LibraryInitialise initialise = [] {
-    Dl_info library{};
-    if (dladdr(reinterpret_cast<void*>(&tb_probe_wdl_impl), &library) == 0) return LibraryInitialise{nullptr};
-    void* handle = dlopen(library.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr) return LibraryInitialise{nullptr};
-    return reinterpret_cast<LibraryInitialise>(dlsym(handle, "tb_init"));
+    void* found = nullptr;
+    dl_iterate_phdr(findLibraryInitialise, &found);
+    return reinterpret_cast<LibraryInitialise>(found);
   }();
   return initialise;
 }

@@ -129,7 +129,9 @@ void expectNarrowTestsAgree(SearchContext& context, int& exposures, int& checks)
     ASSERT_EQ(check, givesCheckAfterMove(position, mover, move, tests)) << move;
     // The check test before the move ignores the kings' own reach.
     const bool kingsTouch = bitboards.squareDistance[position.kingSquare[WHITE]][position.kingSquare[BLACK]] == 1;
-    if (!kingsTouch) ASSERT_EQ(check, predictedCheck) << move;
+    if (!kingsTouch) {
+      ASSERT_EQ(check, predictedCheck) << move;
+    }
     exposures += exposed && tests.lineLegality;
     checks += check && tests.lineCheck;
     unmakeMove(context);
