@@ -171,10 +171,6 @@ bool moveGivesCheck(const Position& position, Move move) {
   const Square enemyKing = position.kingSquare[1 - us];
   const Bitboard occupancy = (position.allPieces & ~bitboards.squareBit[from]) | bitboards.squareBit[to];
   const Piece moved = movePromotion(move) != 0 ? movePromotion(move) : kind;
-  const Bitboard reach = bitboards.pieceAttacks[moved == PAWN ? piece : moved][to];
-  if (moved != KING && (reach & bitboards.squareBit[enemyKing]) != 0 &&
-      (bitboards.squaresBetween[to][enemyKing] & occupancy) == 0) {
-    return true;
-  }
+  if (moved != KING && attacksDirectly(moved == PAWN ? piece : moved, to, enemyKing, occupancy)) return true;
   return attackedThroughVacated(position, enemyKing, from, us, occupancy);
 }

@@ -32,6 +32,25 @@ bool isSearchablePosition(const Position& position);
 // The enemy king must not be attacked before, as in every legal position.
 bool moveGivesCheck(const Position& position, Move move);
 
+// The pieces of the colour that attack the square on an empty board: the only ones
+// that can ever attack it, whatever moves or is taken first.
+inline Bitboard attackersOnEmptyBoard(const Position& position, Square square, int colour) {
+  const Bitboard* pieces = position.piecesOfType + colour;  // piece codes are kind | colour
+  return (bitboards.pieceAttacks[PAWN | (1 - colour)][square] & pieces[PAWN]) |
+         (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT]) |
+         (bitboards.pieceAttacks[KING][square] & pieces[KING]) |
+         (bitboards.pieceAttacks[ROOK][square] & (pieces[ROOK] | pieces[QUEEN])) |
+         (bitboards.pieceAttacks[BISHOP][square] & (pieces[BISHOP] | pieces[QUEEN]));
+}
+
+// Whether a piece standing on `from`, of table index `attackIndex` (the piece code for
+// a pawn, the kind otherwise), attacks the target through the occupancy: nothing may
+// stand between, which never happens for a knight, a pawn or a king.
+inline bool attacksDirectly(Piece attackIndex, Square from, Square target, Bitboard occupancy) {
+  return (bitboards.pieceAttacks[attackIndex][from] & bitboards.squareBit[target]) != 0 &&
+         (bitboards.squaresBetween[from][target] & occupancy) == 0;
+}
+
 // Whether a slider of colour `attacker` attacks the square along the line from it
 // through `vacated` and beyond, given the occupancy: all that a piece leaving
 // `vacated` can uncover.
@@ -83,11 +102,6 @@ inline bool givesCheckAfterMove(const Position& position, int mover, Move move, 
   const Square to = moveTo(move);
   const Piece placed = position.board[to];
   const Piece kind = kindOf(placed);
-  // Pawn attacks are tabled by piece code, the others by kind; nothing is between a
-  // knight, a pawn or a king and a square it reaches.
-  const Bitboard reach = bitboards.pieceAttacks[kind == PAWN ? placed : kind][to];
-  if ((reach & bitboards.squareBit[king]) != 0 && (bitboards.squaresBetween[to][king] & position.allPieces) == 0) {
-    return true;
-  }
+  if (attacksDirectly(kind == PAWN ? placed : kind, to, king, position.allPieces)) return true;
   return attackedThroughVacated(position, king, moveFrom(move), mover, position.allPieces);
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/bitboard.h"
+#include "board/legality.h"
 #include "movegen/static_exchange.h"
 
 namespace {
@@ -23,43 +24,15 @@ int kingAndPieces(const Position& position, int colour) {
   return position.numberOfPieces[colour] - position.numberOfPawns[colour];
 }
 
-// Whether an enemy piece sees the stop square once the pawn has stepped onto it. This and
-// the two below are forced inline: with pawnStepIsSafe as a second caller they were not.
-template <int OPPONENT>
-[[gnu::always_inline]] inline bool stopIsAttacked(const Position& position, Square pawn, Square stop) {
-  const Bitboard* pieces = position.piecesOfType;
-  if ((bitboards.pieceAttacks[KNIGHT][stop] & pieces[KNIGHT | OPPONENT]) |
-      (bitboards.pieceAttacks[KING][stop] & pieces[KING | OPPONENT]) |
-      (bitboards.pieceAttacks[PAWN | (1 - OPPONENT)][stop] & pieces[PAWN | OPPONENT])) {
-    return true;
-  }
-  const Bitboard occupancy = position.allPieces & ~bit(pawn);
-  const Bitboard rooks = pieces[ROOK | OPPONENT] | pieces[QUEEN | OPPONENT];
-  if ((bitboards.pieceAttacks[ROOK][stop] & rooks) && (rookAttacks(stop, occupancy) & rooks)) return true;
-  const Bitboard bishops = pieces[BISHOP | OPPONENT] | pieces[QUEEN | OPPONENT];
-  return (bitboards.pieceAttacks[BISHOP][stop] & bishops) && (bishopAttacks(stop, occupancy) & bishops);
-}
-
-// Whether no piece of the colour can ever take back on the stop square: none of its
-// knights, king or pawns sees it, and none of its sliders stands on a line through it
-// (so none can join through a vacated square either).
-template <int COLOUR>
-[[gnu::always_inline]] inline bool stopCannotBeDefended(const Position& position, Square stop) {
-  const Bitboard* pieces = position.piecesOfType;
-  return ((bitboards.pieceAttacks[KNIGHT][stop] & pieces[KNIGHT | COLOUR]) |
-          (bitboards.pieceAttacks[KING][stop] & pieces[KING | COLOUR]) |
-          (bitboards.pieceAttacks[PAWN | (1 - COLOUR)][stop] & pieces[PAWN | COLOUR]) |
-          (bitboards.pieceAttacks[ROOK][stop] & (pieces[ROOK | COLOUR] | pieces[QUEEN | COLOUR])) |
-          (bitboards.pieceAttacks[BISHOP][stop] & (pieces[BISHOP | COLOUR] | pieces[QUEEN | COLOUR]))) == 0;
-}
-
 // Whether the pawn's step to its stop square survives the exchange there. Most stop
-// squares are out of the enemy's reach, and then the step is safe without the exchange;
-// on one that the enemy sees and the own side can never cover, the pawn is simply lost.
+// squares are out of the enemy's reach once the pawn stands there, and then the step
+// is safe without the exchange; on one that the enemy sees and that no piece of the
+// own side can ever cover, the pawn is simply lost. Forced inline: with pawnStepIsSafe
+// as a second caller it was not.
 template <int COLOUR>
 [[gnu::always_inline]] inline bool advancesSafely(Position& position, Square pawn, Square stop) {
-  if (!stopIsAttacked<1 - COLOUR>(position, pawn, stop)) return true;
-  if (stopCannotBeDefended<COLOUR>(position, stop)) return false;
+  if (!isSquareAttacked(position, stop, 1 - COLOUR, position.allPieces & ~bit(pawn))) return true;
+  if (attackersOnEmptyBoard(position, stop, COLOUR) == 0) return false;
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
   return staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
 }

@@ -1,6 +1,7 @@
 #include "movegen/static_exchange.h"
 
 #include "board/bitboard.h"
+#include "board/legality.h"
 #include "board/position.h"
 
 namespace {
@@ -213,17 +214,16 @@ namespace {
   Bitboard attackers[2];
   const int moveGain = playMove(position, move, onTarget, occupancy);
 
-  // An enemy pawn, or failing one a knight, that sees the target recaptures first; if
-  // the piece there is worth more than the move took and the recapturer together, the
-  // move loses whatever follows (a promoting pawn's recapture gains as much as it then
-  // risks, a knight's could be answered by a promotion, hence not on the last ranks).
+  // An enemy knight that sees the target recaptures first where no enemy pawn does (a
+  // pawn's recapture is judged by staticExchangeIsNotLosing before the walk); if the
+  // piece there is worth more than the move took and the knight together, the move
+  // loses whatever follows. Not on the last ranks: a promotion could answer the knight.
   const int opponent = 1 - side;
   const Bitboard* enemy = pieces + opponent;
-  const int onTargetValue = positionTables.pieceValue[onTarget];
-  if (bitboards.pieceAttacks[PAWN | side][to] & enemy[PAWN]) {
-    if (onTargetValue > moveGain + positionTables.pieceValue[PAWN]) return false;
-  } else if (!lastRank && (bitboards.pieceAttacks[KNIGHT][to] & enemy[KNIGHT])) {
-    if (onTargetValue > moveGain + positionTables.pieceValue[KNIGHT]) return false;
+  if (!lastRank && (bitboards.pieceAttacks[PAWN | side][to] & enemy[PAWN]) == 0 &&
+      (bitboards.pieceAttacks[KNIGHT][to] & enemy[KNIGHT]) != 0 &&
+      positionTables.pieceValue[onTarget] > moveGain + positionTables.pieceValue[KNIGHT]) {
+    return false;
   }
 
   attackersAfterMove(position, move, occupancy, attackers);
@@ -251,21 +251,15 @@ namespace {
 
 bool staticExchangeIsNotLosing(const Position& position, Move move) {
   // No enemy piece reaches the target even on an empty board: nothing recaptures. The
-  // answer for about a third of the calls, found before the walk's own set-up (the
-  // enemy's sets indexed from his colour, as the piece codes are kind | colour).
+  // answer for about a third of the calls, found before the walk's own set-up.
   const Square to = moveTo(move);
   const Piece mover = position.board[moveFrom(move)];
   const int side = colourOf(mover);
-  const Bitboard* enemy = position.piecesOfType + (1 - side);
-  const Bitboard pawnRecapturers = bitboards.pieceAttacks[PAWN | side][to] & enemy[PAWN];
-  const Bitboard reach = pawnRecapturers | (bitboards.pieceAttacks[KNIGHT][to] & enemy[KNIGHT]) |
-                         (bitboards.pieceAttacks[KING][to] & enemy[KING]) |
-                         (bitboards.pieceAttacks[ROOK][to] & (enemy[ROOK] | enemy[QUEEN])) |
-                         (bitboards.pieceAttacks[BISHOP][to] & (enemy[BISHOP] | enemy[QUEEN]));
-  if (reach == 0) return true;
-  // The walk's first verdict, a piece worth more than its capture and a pawn lost to
-  // the pawn's recapture, taken here for the same reason. A pawn move never meets it
-  // (en passant and promotions included), so the mover and the piece taken decide it.
+  if (attackersOnEmptyBoard(position, to, 1 - side) == 0) return true;
+  const Bitboard pawnRecapturers = bitboards.pieceAttacks[PAWN | side][to] & position.piecesOfType[PAWN | (1 - side)];
+  // A piece worth more than its capture and a pawn is lost to a pawn's recapture,
+  // whatever follows. A pawn move never meets this (en passant and promotions
+  // included), so the mover and the piece taken decide it.
   if (pawnRecapturers != 0 &&
       positionTables.pieceValue[mover] > positionTables.pieceValue[position.board[to]] + positionTables.pieceValue[PAWN]) {
     return false;

@@ -280,15 +280,14 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     const Piece victim = position.board[to];
     const bool quiet = isQuietMove(position, move);
     const bool stageIsGoodCaptures = currentStage(list) == GOOD_CAPTURES;
+    const bool passedPawnMove = isPassedPawnMove(position, move);
     const int quietIndex = quiet ? historyPieceOffset[mover] + historyOffset + to : 0;
 
     // 16.1 Late-move pruning by the success rate of the move's history entry.
-    if (quiet && lateMovePruning && quietCount >= lateQuietCount && !stageIsGoodCaptures &&
-        !isPassedPawnMove(position, move) && historySuccessRateBelow(context, quietIndex, lateMoveThreshold) &&
-        !moveGivesCheck(position, move)) {
+    if (quiet && lateMovePruning && quietCount >= lateQuietCount && !stageIsGoodCaptures && !passedPawnMove &&
+        historySuccessRateBelow(context, quietIndex, lateMoveThreshold) && !moveGivesCheck(position, move)) {
       continue;
     }
-    const bool passedPawnMove = isPassedPawnMove(position, move);
 
     const bool capturesPiece = victim != NO_PIECE && kindOf(victim) != PAWN;
     const bool recapture =
