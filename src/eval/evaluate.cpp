@@ -42,15 +42,92 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
   }
 }
 
+// The terms entry of a position's hash key, after the shelter entries.
+EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uint64_t hashKey) {
+  return evaluationCache[SHELTER_CACHE_ENTRIES + (hashKey & (TERMS_CACHE_ENTRIES - 1))];
+}
+
+// Steps 6 to 13: the piece, passer, king-safety and enemy-half terms, blended, from the
+// side to move's view. They depend on the position alone, not on the window.
+[[gnu::always_inline]] inline int evaluateTerms(Position& position, const PawnHashEntry& entry, int phase,
+                                                EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
+  EvaluationScratch scratch;
+
+  // 6. Set-up of the full evaluation.
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    scratch.pawnAttacks[colour] = entry.pawnAttacks[colour];
+    scratch.passedPawns[colour] = entry.passedPawns[colour];
+    scratch.holes[colour] = entry.holes[colour];
+    scratch.passerPotential[colour] = entry.passerPotential[colour];
+    scratch.notOwnPieces[colour] = ~position.piecesOfColour[colour];
+    scratch.openingScore[colour] = 0;
+    scratch.endgameScore[colour] = 0;
+    scratch.kingAttackers[colour] = 0;
+    scratch.kingAttackWeight[colour] = 0;
+    scratch.invasionCount[colour] = 0;
+  }
+  int openingBefore[2] = {0, 0}, endgameBefore[2] = {0, 0};
+
+  // 7. Kings whose safety is evaluated.
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    scratch.kingSafetyActive[colour] = kingSafetyActive(position, colour);
+    if (scratch.kingSafetyActive[colour]) {
+      const Square king = position.kingSquare[colour];
+      scratch.kingZone[colour] = bitboards.pieceAttacks[KING][king];
+      scratch.kingRecord[colour] = &evaluationTables.kingZoneRecord[king];
+    }
+  }
+
+  // 8. Pieces.
+  evaluatePieces(position, scratch);
+  recordTerm(trace, scratch, TRACE_PIECES, openingBefore, endgameBefore);
+
+  // 9. Trapped and blocked bishops.
+  evaluateTrappedBishops(position, scratch);
+  recordTerm(trace, scratch, TRACE_TRAPPED_BISHOPS, openingBefore, endgameBefore);
+
+  // 10. Passed pawns.
+  if (scratch.passedPawns[WHITE] | scratch.passedPawns[BLACK]) evaluatePassedPawns(position, scratch);
+  recordTerm(trace, scratch, TRACE_PASSED_PAWNS, openingBefore, endgameBefore);
+
+  // 11. King safety.
+  evaluateActiveKingsSafety(position, scratch, evaluationCache);
+  recordTerm(trace, scratch, TRACE_KING_SAFETY, openingBefore, endgameBefore);
+
+  // 12. Enemy-half bonus: pieces that have crossed, weighted by how many did.
+  int invasionBonus[2];
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    const int invaders = getNumberOfSetSquares(position.piecesOfColour[colour] & evaluationTables.enemyHalf[colour]);
+    // Only the weight stops growing; every man counts in the factor.
+    const int weight = INVASION_WEIGHT[invaders < 7 ? invaders : 7];
+    invasionBonus[colour] = (scratch.invasionCount[colour] + invaders) * weight;
+  }
+  if (trace) {
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+      trace->termOpening[TRACE_ENEMY_HALF][colour] = invasionBonus[colour];
+      trace->termEndgame[TRACE_ENEMY_HALF][colour] = 0;
+    }
+  }
+
+  // 13. Final blend of the terms.
+  const int restOpening =
+      scratch.openingScore[WHITE] + invasionBonus[WHITE] - (scratch.openingScore[BLACK] + invasionBonus[BLACK]);
+  const int restEndgame = scratch.endgameScore[WHITE] - scratch.endgameScore[BLACK];
+  const int rest = blendScores(restOpening, restEndgame, phase);
+  return position.activeColour == BLACK ? -rest : rest;
+}
+
 // Inlined into both entry points, so that the search's copy has no trace tests left.
 [[gnu::always_inline]] inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
                                            EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
-  EvaluationScratch scratch;
   const int sideToMove = position.activeColour;
+  // Started now, the load of the terms entry has the pawn and material work to hide behind.
+  if (!trace) __builtin_prefetch(&termsEntry(evaluationCache, position.hashKey));
 
   // 1. Pawn structure, from the pawn hash table when it holds this configuration.
   PawnHashEntry& entry = pawnHashEntry(pawnHashTable, position.pawnHashKey);
   if (entry.key != position.pawnHashKey || entry.key == 0) {
+    EvaluationScratch scratch;
     for (int colour = WHITE; colour <= BLACK; ++colour) {
       scratch.openingScore[colour] = 0;
       scratch.endgameScore[colour] = 0;
@@ -115,68 +192,18 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
     return scaledScore;
   }
 
-  // 6. Set-up of the full evaluation.
-  for (int colour = WHITE; colour <= BLACK; ++colour) {
-    scratch.pawnAttacks[colour] = entry.pawnAttacks[colour];
-    scratch.passedPawns[colour] = entry.passedPawns[colour];
-    scratch.holes[colour] = entry.holes[colour];
-    scratch.passerPotential[colour] = entry.passerPotential[colour];
-    scratch.notOwnPieces[colour] = ~position.piecesOfColour[colour];
-    scratch.openingScore[colour] = 0;
-    scratch.endgameScore[colour] = 0;
-    scratch.kingAttackers[colour] = 0;
-    scratch.kingAttackWeight[colour] = 0;
-    scratch.invasionCount[colour] = 0;
-  }
-  int openingBefore[2] = {0, 0}, endgameBefore[2] = {0, 0};
-
-  // 7. Kings whose safety is evaluated.
-  for (int colour = WHITE; colour <= BLACK; ++colour) {
-    scratch.kingSafetyActive[colour] = kingSafetyActive(position, colour);
-    if (scratch.kingSafetyActive[colour]) {
-      const Square king = position.kingSquare[colour];
-      scratch.kingZone[colour] = bitboards.pieceAttacks[KING][king];
-      scratch.kingRecord[colour] = &evaluationTables.kingZoneRecord[king];
+  // 6-13. The terms, from the cache when this position's are there (never while tracing).
+  int rest;
+  EvaluationCacheEntry* cached = trace ? nullptr : &termsEntry(evaluationCache, position.hashKey);
+  if (cached && cached->key == position.hashKey && position.hashKey != 0) {
+    rest = cached->termsScore;
+  } else {
+    rest = evaluateTerms(position, entry, phase, evaluationCache, trace);
+    if (cached) {
+      cached->key = position.hashKey;
+      cached->termsScore = rest;
     }
   }
-
-  // 8. Pieces.
-  evaluatePieces(position, scratch);
-  recordTerm(trace, scratch, TRACE_PIECES, openingBefore, endgameBefore);
-
-  // 9. Trapped and blocked bishops.
-  evaluateTrappedBishops(position, scratch);
-  recordTerm(trace, scratch, TRACE_TRAPPED_BISHOPS, openingBefore, endgameBefore);
-
-  // 10. Passed pawns.
-  if (scratch.passedPawns[WHITE] | scratch.passedPawns[BLACK]) evaluatePassedPawns(position, scratch);
-  recordTerm(trace, scratch, TRACE_PASSED_PAWNS, openingBefore, endgameBefore);
-
-  // 11. King safety.
-  evaluateActiveKingsSafety(position, scratch, evaluationCache);
-  recordTerm(trace, scratch, TRACE_KING_SAFETY, openingBefore, endgameBefore);
-
-  // 12. Enemy-half bonus: pieces that have crossed, weighted by how many did.
-  int invasionBonus[2];
-  for (int colour = WHITE; colour <= BLACK; ++colour) {
-    const int invaders = getNumberOfSetSquares(position.piecesOfColour[colour] & evaluationTables.enemyHalf[colour]);
-    // Only the weight stops growing; every man counts in the factor.
-    const int weight = INVASION_WEIGHT[invaders < 7 ? invaders : 7];
-    invasionBonus[colour] = (scratch.invasionCount[colour] + invaders) * weight;
-  }
-  if (trace) {
-    for (int colour = WHITE; colour <= BLACK; ++colour) {
-      trace->termOpening[TRACE_ENEMY_HALF][colour] = invasionBonus[colour];
-      trace->termEndgame[TRACE_ENEMY_HALF][colour] = 0;
-    }
-  }
-
-  // 13. Final blend of the terms.
-  const int restOpening =
-      scratch.openingScore[WHITE] + invasionBonus[WHITE] - (scratch.openingScore[BLACK] + invasionBonus[BLACK]);
-  const int restEndgame = scratch.endgameScore[WHITE] - scratch.endgameScore[BLACK];
-  int rest = blendScores(restOpening, restEndgame, phase);
-  if (sideToMove == BLACK) rest = -rest;
   const int total = score + rest;
 
   // 14. The scale again if the terms turned the score over.

@@ -9,11 +9,16 @@
 #include "board/zobrist.h"
 #include "eval/evaluation_scratch.h"
 
-inline constexpr int EVALUATION_CACHE_ENTRIES = 524288;  // indexed by key & 0x7FFFF
+// The cache holds the shelters first, indexed by key & 0x3FFFF, then the evaluation's
+// terms of whole positions (see evaluate.cpp), few enough to stay in the core's cache.
+inline constexpr int SHELTER_CACHE_ENTRIES = 262144;
+inline constexpr int TERMS_CACHE_ENTRIES = 16384;
+inline constexpr int EVALUATION_CACHE_ENTRIES = SHELTER_CACHE_ENTRIES + TERMS_CACHE_ENTRIES;
 
 struct EvaluationCacheEntry {
   std::uint64_t key;  // 0 marks an empty entry
-  std::int32_t shelterValue;
+  std::int32_t shelterValue;  // a shelter entry's
+  std::int32_t termsScore;    // a position entry's
 };
 static_assert(sizeof(EvaluationCacheEntry) == 16);
 
@@ -26,12 +31,12 @@ inline std::uint64_t evaluationCacheKey(const Position& position, int kingColour
 }
 
 inline EvaluationCacheEntry& evaluationCacheEntry(EvaluationCacheEntry* cache, std::uint64_t key) {
-  return cache[key & (EVALUATION_CACHE_ENTRIES - 1)];
+  return cache[key & (SHELTER_CACHE_ENTRIES - 1)];
 }
 
 // Starts loading a key's entry into the cache ahead of the evaluation that reads it.
 [[gnu::always_inline]] inline void prefetchEvaluationCacheEntry(const EvaluationCacheEntry* cache, std::uint64_t key) {
-  __builtin_prefetch(&cache[key & (EVALUATION_CACHE_ENTRIES - 1)]);
+  __builtin_prefetch(&cache[key & (SHELTER_CACHE_ENTRIES - 1)]);
 }
 
 // Whether the king of this colour is evaluated for safety: the opponent has a

@@ -108,7 +108,7 @@ TEST(KingSafety, ShelterComesFromTheCacheWhenTheKeyMatches) {
   const Position position = positionFromFen("rq4k1/8/8/8/8/8/5PPP/6K1 w - - 0 1");
   EvaluationTablesForTest tables;
   const std::uint64_t key = position.pawnHashKey ^ zobristKeys[0][G1] ^ zobristKeys[2][16];
-  EvaluationCacheEntry& entry = tables.evaluationCache[key & (EVALUATION_CACHE_ENTRIES - 1)];
+  EvaluationCacheEntry& entry = tables.evaluationCache[key & (SHELTER_CACHE_ENTRIES - 1)];
 
   EvaluationScratch first = preparedScratch(position);
   evaluateKingSafety(position, first, WHITE, tables.evaluationCache.get());
@@ -131,7 +131,7 @@ TEST(KingSafety, ShelterComesFromTheCacheWhenTheKeyMatches) {
   const std::uint64_t blackKey = black.pawnHashKey ^ zobristKeys[1][G8] ^ zobristKeys[2][32];
   EvaluationScratch scratch = preparedScratch(black);
   evaluateKingSafety(black, scratch, BLACK, tables.evaluationCache.get());
-  EXPECT_EQ(tables.evaluationCache[blackKey & (EVALUATION_CACHE_ENTRIES - 1)].key, blackKey);
+  EXPECT_EQ(tables.evaluationCache[blackKey & (SHELTER_CACHE_ENTRIES - 1)].key, blackKey);
   EXPECT_EQ(scratch.openingScore[BLACK], -11);
 
   clearEvaluationCache(tables.evaluationCache.get());
