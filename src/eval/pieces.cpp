@@ -125,8 +125,10 @@ template <int COLOUR>
   scratch.endgameScore[colour] += mobilityValue(evaluationTables.mobilityFactor[endgameQuality], mobility, 5) - 30;
 
   if (scratch.kingSafetyActive[opponent] && (scratch.kingRecord[opponent]->bishopLines & bit(square))) {
-    // Own queens on the diagonal count as a battery, not as a blocker.
-    const Bitboard xray = bishopAttacks(square, position.allPieces & ~position.piecesOfType[QUEEN | colour]);
+    // Own queens on the diagonal count as a battery, not as a blocker; lifting pieces
+    // that block none of the bishop's lines leaves its attacks as they are.
+    const Bitboard ownQueens = position.piecesOfType[QUEEN | colour];
+    const Bitboard xray = (attacks & ownQueens) ? bishopAttacks(square, position.allPieces & ~ownQueens) : attacks;
     addKingAttack(scratch, colour, xray, 20);
   }
 
@@ -186,7 +188,8 @@ template <int COLOUR>
 
   if (scratch.kingSafetyActive[opponent] && (scratch.kingRecord[opponent]->rookLines & bit(square))) {
     const Bitboard batteries = position.piecesOfType[QUEEN | colour] | position.piecesOfType[ROOK | colour];
-    addKingAttack(scratch, colour, rookAttacks(square, position.allPieces & ~batteries), 40);
+    const Bitboard xray = (attacks & batteries) ? rookAttacks(square, position.allPieces & ~batteries) : attacks;
+    addKingAttack(scratch, colour, xray, 40);
   }
 
   // A lone rook in front of its own passed pawn, with the enemy rook behind it.
