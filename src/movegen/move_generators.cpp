@@ -263,6 +263,21 @@ Bitboard attackedAmong(const Position& position, int attacker, Bitboard occupanc
   return attacked & squares;
 }
 
+// One colour's pieces that attack the square: the evasions need only one side's set at
+// a time, and the sliding lookups only where a slider of that colour stands on the
+// square's lines.
+Bitboard attackersOfColour(const Position& position, Square square, int colour) {
+  const Bitboard* pieces = position.piecesOfType + colour;  // piece codes are kind | colour
+  const Bitboard rooks = pieces[ROOK] | pieces[QUEEN];
+  const Bitboard bishops = pieces[BISHOP] | pieces[QUEEN];
+  Bitboard attackers = (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT]) |
+                       (bitboards.pieceAttacks[KING][square] & pieces[KING]) |
+                       (bitboards.pieceAttacks[PAWN | (1 - colour)][square] & pieces[PAWN]);
+  if (bitboards.pieceAttacks[ROOK][square] & rooks) attackers |= rookAttacks(square, position.allPieces) & rooks;
+  if (bitboards.pieceAttacks[BISHOP][square] & bishops) attackers |= bishopAttacks(square, position.allPieces) & bishops;
+  return attackers;
+}
+
 // An evasion with its value; the hash move goes first whatever its value was.
 inline void addEvasion(MoveList& list, Move move, int value) {
   if (sameMove(move, list.hashMove)) value = HASH_EVASION_VALUE;
@@ -386,9 +401,7 @@ void generateEvasions(MoveList& list) {
   const Square king = position.kingSquare[colour];
   const int historyOffset = historyPositionOffset(position);
 
-  Bitboard attackers[2];
-  computeAttackers(position, king, attackers);
-  const Bitboard checkers = attackers[opponent];
+  const Bitboard checkers = attackersOfColour(position, king, opponent);
 
   // King moves to squares that stay unattacked once the king has left its square.
   const Bitboard withoutKing = occupancy & ~bitOf(king);
@@ -411,9 +424,7 @@ void generateEvasions(MoveList& list) {
     const Bitboard lastRank = colour == WHITE ? bitboards.rankMask[7] : bitboards.rankMask[0];
 
     // Captures of the checker by any piece but the king.
-    Bitboard checkerAttackers[2];
-    computeAttackers(position, checkerSquare, checkerAttackers);
-    Bitboard capturers = checkerAttackers[colour] & ~ownKings;
+    Bitboard capturers = attackersOfColour(position, checkerSquare, colour) & ~ownKings;
     while (capturers != 0) {
       const Square from = popHighestSquare(capturers);
       const Piece mover = position.board[from];
