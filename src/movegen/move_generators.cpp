@@ -478,12 +478,15 @@ void generateEvasions(MoveList& list) {
       const Piece ownPawn = PAWN | colour;
       const int step = forwardStep(colour);
       const int doubleStepRank = colour == WHITE ? 3 : 4;
+      const Bitboard bishops = pieces[BISHOP | colour] | pieces[QUEEN | colour];
+      const Bitboard rooks = pieces[ROOK | colour] | pieces[QUEEN | colour];
       Bitboard between = bitboards.squaresBetween[king][checkerSquare];
       while (between != 0) {
         const Square to = popHighestSquare(between);
-        Bitboard blockers = (bitboards.pieceAttacks[KNIGHT][to] & pieces[KNIGHT | colour]) |
-                            (bishopAttacks(to, occupancy) & (pieces[BISHOP | colour] | pieces[QUEEN | colour])) |
-                            (rookAttacks(to, occupancy) & (pieces[ROOK | colour] | pieces[QUEEN | colour]));
+        // The sliding lookups only where an own slider stands on the square's lines.
+        Bitboard blockers = bitboards.pieceAttacks[KNIGHT][to] & pieces[KNIGHT | colour];
+        if (bitboards.pieceAttacks[BISHOP][to] & bishops) blockers |= bishopAttacks(to, occupancy) & bishops;
+        if (bitboards.pieceAttacks[ROOK][to] & rooks) blockers |= rookAttacks(to, occupancy) & rooks;
         while (blockers != 0) addInterposition(list, popHighestSquare(blockers), to, historyOffset);
 
         const Square single = to - step;
