@@ -30,6 +30,24 @@ inline void insertSorted(Move* moves, int& count, Move move) {
   count += 1;
 }
 
+// insertSorted for the long quiet lists: with the first entry checked once, the scan
+// needs no test for the start of the list, which most insertions there never reach.
+inline void insertSortedIntoLongList(Move* moves, int& count, Move move) {
+  if (count >= MAX_MOVES) return;
+  const std::int32_t bound = static_cast<std::int32_t>(move & 0xFFFF0000u);
+  int at = count;
+  if (at == 0 || static_cast<std::int32_t>(moves[0]) < bound) {
+    for (; at > 0; --at) moves[at] = moves[at - 1];
+  } else {
+    while (static_cast<std::int32_t>(moves[at - 1]) < bound) {
+      moves[at] = moves[at - 1];
+      at -= 1;
+    }
+  }
+  moves[at] = move;
+  count += 1;
+}
+
 // A stage's moves being generated, with the count held locally (the stores into the
 // move array would otherwise force it back to memory after every move).
 struct SortedMoves {
@@ -38,6 +56,7 @@ struct SortedMoves {
 
   explicit SortedMoves(MoveList& list) : moves(list.moves) {}
   void insert(Move move) { insertSorted(moves, count, move); }
+  void insertIntoLongList(Move move) { insertSortedIntoLongList(moves, count, move); }
   void remove(Move move) {
     for (int i = 0; i < count; ++i) {
       if (!sameMove(moves[i], move)) continue;
@@ -263,6 +282,21 @@ Bitboard attackedAmong(const Position& position, int attacker, Bitboard occupanc
   return attacked & squares;
 }
 
+// One colour's pieces that attack the square: the evasions need only one side's set at
+// a time, and the sliding lookups only where a slider of that colour stands on the
+// square's lines.
+Bitboard attackersOfColour(const Position& position, Square square, int colour) {
+  const Bitboard* pieces = position.piecesOfType + colour;  // piece codes are kind | colour
+  const Bitboard rooks = pieces[ROOK] | pieces[QUEEN];
+  const Bitboard bishops = pieces[BISHOP] | pieces[QUEEN];
+  Bitboard attackers = (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT]) |
+                       (bitboards.pieceAttacks[KING][square] & pieces[KING]) |
+                       (bitboards.pieceAttacks[PAWN | (1 - colour)][square] & pieces[PAWN]);
+  if (bitboards.pieceAttacks[ROOK][square] & rooks) attackers |= rookAttacks(square, position.allPieces) & rooks;
+  if (bitboards.pieceAttacks[BISHOP][square] & bishops) attackers |= bishopAttacks(square, position.allPieces) & bishops;
+  return attackers;
+}
+
 // An evasion with its value; the hash move goes first whatever its value was.
 inline void addEvasion(MoveList& list, Move move, int value) {
   if (sameMove(move, list.hashMove)) value = HASH_EVASION_VALUE;
@@ -364,7 +398,7 @@ void generateQuietMoves(MoveList& list) {
     const std::uint16_t* pieceHistory = history + historyPieceOffset[position.board[from]] + positionOffset;
     while (targets != 0) {
       const Square to = popHighestSquare(targets);
-      sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
+      sorted.insertIntoLongList(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
     }
   }
   list.numberOfMoves = sorted.count;
@@ -386,9 +420,7 @@ void generateEvasions(MoveList& list) {
   const Square king = position.kingSquare[colour];
   const int historyOffset = historyPositionOffset(position);
 
-  Bitboard attackers[2];
-  computeAttackers(position, king, attackers);
-  const Bitboard checkers = attackers[opponent];
+  const Bitboard checkers = attackersOfColour(position, king, opponent);
 
   // King moves to squares that stay unattacked once the king has left its square.
   const Bitboard withoutKing = occupancy & ~bitOf(king);
@@ -411,9 +443,7 @@ void generateEvasions(MoveList& list) {
     const Bitboard lastRank = colour == WHITE ? bitboards.rankMask[7] : bitboards.rankMask[0];
 
     // Captures of the checker by any piece but the king.
-    Bitboard checkerAttackers[2];
-    computeAttackers(position, checkerSquare, checkerAttackers);
-    Bitboard capturers = checkerAttackers[colour] & ~ownKings;
+    Bitboard capturers = attackersOfColour(position, checkerSquare, colour) & ~ownKings;
     while (capturers != 0) {
       const Square from = popHighestSquare(capturers);
       const Piece mover = position.board[from];
@@ -448,12 +478,15 @@ void generateEvasions(MoveList& list) {
       const Piece ownPawn = PAWN | colour;
       const int step = forwardStep(colour);
       const int doubleStepRank = colour == WHITE ? 3 : 4;
+      const Bitboard bishops = pieces[BISHOP | colour] | pieces[QUEEN | colour];
+      const Bitboard rooks = pieces[ROOK | colour] | pieces[QUEEN | colour];
       Bitboard between = bitboards.squaresBetween[king][checkerSquare];
       while (between != 0) {
         const Square to = popHighestSquare(between);
-        Bitboard blockers = (bitboards.pieceAttacks[KNIGHT][to] & pieces[KNIGHT | colour]) |
-                            (bishopAttacks(to, occupancy) & (pieces[BISHOP | colour] | pieces[QUEEN | colour])) |
-                            (rookAttacks(to, occupancy) & (pieces[ROOK | colour] | pieces[QUEEN | colour]));
+        // The sliding lookups only where an own slider stands on the square's lines.
+        Bitboard blockers = bitboards.pieceAttacks[KNIGHT][to] & pieces[KNIGHT | colour];
+        if (bitboards.pieceAttacks[BISHOP][to] & bishops) blockers |= bishopAttacks(to, occupancy) & bishops;
+        if (bitboards.pieceAttacks[ROOK][to] & rooks) blockers |= rookAttacks(to, occupancy) & rooks;
         while (blockers != 0) addInterposition(list, popHighestSquare(blockers), to, historyOffset);
 
         const Square single = to - step;

@@ -41,6 +41,9 @@ struct MoveList {
   std::int32_t numberOfMoves;
   std::int32_t numberOfBadCaptures;
   std::int32_t nextMove;
+  // The moves below this index are handed out as they stand, without a filter: the
+  // count of a stage without one, 0 in the filtered stages.
+  std::int32_t numberOfUnfilteredMoves;
   std::int32_t stage;
   std::int32_t numberOfPieceTargets;
   std::uint16_t* historyValue;

@@ -131,6 +131,7 @@ void startMoveList(MoveList& list, Position& position, PlyRecord& plyRecord, Mov
     list.moves[0] = hashMove;
     list.numberOfMoves = 1;
   }
+  list.numberOfUnfilteredMoves = list.numberOfMoves;
 }
 
 Move pickNextMoveFromStages(MoveList& list) {
@@ -155,20 +156,23 @@ Move pickNextMoveFromStages(MoveList& list) {
     // An exhausted list stays exhausted.
     if (stage == END) return NO_MOVE;
 
+    // The filtered stages leave every move to the loop above.
     list.stage += 1;
+    list.numberOfUnfilteredMoves = 0;
     switch (stageTable[list.stage]) {
-      case GOOD_CAPTURES: generateCaptures(list); break;
-      case QUIESCENCE_CAPTURES: generateQuiescenceCaptures(list); break;
+      case GOOD_CAPTURES: generateCaptures(list); continue;
+      case QUIESCENCE_CAPTURES: generateQuiescenceCaptures(list); continue;
       case KILLERS: selectKillers(list); break;
       case QUIET_MOVES: generateQuietMoves(list); break;
       case BAD_CAPTURES: copyBadCaptures(list); break;
       case EVASIONS: generateEvasions(list); break;
       case CHECKS: generateChecks(list, 1); break;
-      case QUIET_CHECKS: generateChecks(list, 0); break;
+      case QUIET_CHECKS: generateChecks(list, 0); continue;
       case PAWN_PUSHES_TO_SEVENTH: generatePawnPushesToSeventh(list); break;
       case END: return NO_MOVE;
       default: list.numberOfMoves = list.nextMove = 0; break;
     }
+    list.numberOfUnfilteredMoves = list.numberOfMoves;
   }
 }
 
@@ -185,4 +189,5 @@ void getLegalMoves(SearchContext& context, MoveList& list) {
     if (list.numberOfMoves < MAX_MOVES && isLegalMove(position, move)) list.moves[list.numberOfMoves++] = move;
   }
   sortByValue(list.moves, list.numberOfMoves);
+  list.numberOfUnfilteredMoves = list.numberOfMoves;
 }

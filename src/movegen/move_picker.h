@@ -50,11 +50,7 @@ Move pickNextMoveFromStages(MoveList& list);
 // Captures that lose material by static exchange are deferred to BAD_CAPTURES (or
 // dropped in lists without that stage); QUIET_CHECKS drops losing checks.
 inline Move pickNextMove(MoveList& list) {
-  const std::int32_t stage = stageTable[list.stage];
-  if (list.nextMove < list.numberOfMoves && stage != GOOD_CAPTURES && stage != QUIESCENCE_CAPTURES &&
-      stage != QUIET_CHECKS) {
-    return list.moves[list.nextMove++];
-  }
+  if (list.nextMove < list.numberOfUnfilteredMoves) return list.moves[list.nextMove++];
   return pickNextMoveFromStages(list);
 }
 
