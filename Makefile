@@ -16,12 +16,17 @@ ENGINE_CXX ?= clang++
 
 ENGINE_COMPILER = $$(command -v $(ENGINE_CXX))
 ENGINE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(ENGINE_COMPILER) \
-  -DVORANTIS_LTO=$(if $(filter 1,$(LTO)),ON,OFF)
+  -DVORANTIS_LTO=$(if $(filter 1,$(LTO)),ON,OFF) -DVORANTIS_KEEP_RELOCATIONS=$(if $(filter 1,$(BOLT)),ON,OFF)
 # A build directory configured with another compiler is configured afresh: CMake
 # itself would drop every other setting of the directory with the compiler.
 FORGET_OTHER_COMPILER = if [ -f $(1)/CMakeCache.txt ] && \
   ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(ENGINE_COMPILER)$$" $(1)/CMakeCache.txt; then \
   echo "$(1) was configured with another compiler: configuring it afresh"; rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
+# BOLT=1 (the default with the profile): llvm-bolt then lays the optimised engine's
+# code out anew from a run of its bench, hot paths together and cold code aside.
+BOLT ?= $(if $(filter 0,$(PGO)),0,1)
+LLVM_BOLT ?= /usr/lib/llvm-19/bin/llvm-bolt
+BOLT_FLAGS = -reorder-blocks=ext-tsp -reorder-functions=cdsort -split-functions -split-all-cold -icf=1
 # The instrumented engine that records the profile, and where the profile goes.
 PROFILE_BUILD = $(BUILD)/profile-build
 PROFILE_DIR = $(abspath $(BUILD))/profile
@@ -61,6 +66,19 @@ build: deps
 	@$(call FORGET_OTHER_COMPILER,$(BUILD))
 	cmake -S . -B $(BUILD) $(ENGINE_FLAGS) -DVORANTIS_PGO=use -DVORANTIS_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target vorantis
+ifeq ($(BOLT),1)
+# A freshly linked engine has no BOLT note yet: it is instrumented, runs the bench in
+# the profile directory and is rewritten from what that run recorded.
+	@if ! readelf -S $(BUILD)/vorantis | grep -q bolt_info; then \
+	  echo "Laying out the engine's code from a run of its bench (llvm-bolt)"; \
+	  $(LLVM_BOLT) $(BUILD)/vorantis -instrument -instrumentation-file=$(PROFILE_DIR)/bolt.fdata \
+	    -o $(PROFILE_DIR)/vorantis-instrumented > $(PROFILE_DIR)/bolt.log 2>&1 && \
+	  (cd $(PROFILE_DIR) && rm -f bolt.fdata && ./vorantis-instrumented bench > bolt-bench.txt) && \
+	  $(LLVM_BOLT) $(BUILD)/vorantis -data=$(PROFILE_DIR)/bolt.fdata $(BOLT_FLAGS) \
+	    -o $(BUILD)/vorantis.bolt >> $(PROFILE_DIR)/bolt.log 2>&1 && \
+	  mv $(BUILD)/vorantis.bolt $(BUILD)/vorantis || { cat $(PROFILE_DIR)/bolt.log; exit 1; }; \
+	fi
+endif
 endif
 
 run: build

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libgaviotatb-dev gaviotatb libfathom-dev
-          clang llvm libclang-rt-14-dev)
+          clang llvm libclang-rt-14-dev bolt-19 libbolt-19-dev)
 
 missing=()
 for package in "${packages[@]}"; do
