@@ -55,7 +55,7 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 
   // 6. Set-up of the full evaluation.
   for (int colour = WHITE; colour <= BLACK; ++colour) {
-    scratch.pawnAttacks[colour] = entry.pawnAttacks[colour];
+    scratch.pawnAttacks[colour] = pawnAttackSet(position.piecesOfType[PAWN | colour], colour);
     scratch.passedPawns[colour] = entry.passedPawns[colour];
     scratch.holes[colour] = entry.holes[colour];
     scratch.passerPotential[colour] = entry.passerPotential[colour];
@@ -136,7 +136,6 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
     scorePawns(position, scratch);
     entry.key = position.pawnHashKey;
     for (int colour = WHITE; colour <= BLACK; ++colour) {
-      entry.pawnAttacks[colour] = scratch.pawnAttacks[colour];
       entry.passedPawns[colour] = scratch.passedPawns[colour];
       entry.holes[colour] = scratch.holes[colour];
       entry.passerPotential[colour] = scratch.passerPotential[colour];

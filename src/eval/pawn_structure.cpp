@@ -31,8 +31,8 @@ constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
 void analysePawns(const Position& position, EvaluationScratch& scratch) {
   const Bitboard wp = position.piecesOfType[WHITE_PAWN];
   const Bitboard bp = position.piecesOfType[BLACK_PAWN];
-  const Bitboard whiteAttacks = north(east(wp)) | north(west(wp));
-  const Bitboard blackAttacks = south(east(bp)) | south(west(bp));
+  const Bitboard whiteAttacks = pawnAttackSet(wp, WHITE);
+  const Bitboard blackAttacks = pawnAttackSet(bp, BLACK);
 
   scratch.pawnAttacks[WHITE] = whiteAttacks;
   scratch.pawnAttacks[BLACK] = blackAttacks;

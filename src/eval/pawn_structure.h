@@ -4,33 +4,39 @@
 
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/types.h"
 #include "eval/evaluation_scratch.h"
 
 inline constexpr int PAWN_HASH_ENTRIES = 65536;  // indexed by pawnHashKey & 0xFFFF
 
-struct PawnHashEntry {
+// One cache line: the pawn attacks, which take two shifts each, are not kept.
+struct alignas(64) PawnHashEntry {
   std::uint64_t key;  // the position's pawnHashKey; 0 marks an empty entry
-  Bitboard pawnAttacks[2];
   Bitboard passedPawns[2];
   Bitboard holes[2];
-  std::uint8_t passerPotential[2];
   std::int32_t pawnOpeningScore[2];
   std::int32_t pawnEndgameScore[2];
+  std::uint8_t passerPotential[2];
 };
-static_assert(sizeof(PawnHashEntry) == 80);
+static_assert(sizeof(PawnHashEntry) == 64);
 
 // The entry of a pawn key.
 inline PawnHashEntry& pawnHashEntry(PawnHashEntry* table, std::uint64_t pawnKey) {
   return table[pawnKey & (PAWN_HASH_ENTRIES - 1)];
 }
 
-// Starts loading a pawn key's entry into the cache (it may span two cache lines), so
-// that the evaluation soon after does not wait on memory for it.
+// Starts loading a pawn key's entry into the cache, so that the evaluation soon after
+// does not wait on memory for it.
 [[gnu::always_inline]] inline void prefetchPawnHashEntry(const PawnHashEntry* table, std::uint64_t pawnKey) {
-  const char* entry = reinterpret_cast<const char*>(&table[pawnKey & (PAWN_HASH_ENTRIES - 1)]);
-  __builtin_prefetch(entry);
-  __builtin_prefetch(entry + sizeof(PawnHashEntry) - 1);
+  __builtin_prefetch(&table[pawnKey & (PAWN_HASH_ENTRIES - 1)]);
+}
+
+// The squares the pawns of a colour attack.
+inline Bitboard pawnAttackSet(Bitboard pawns, int colour) {
+  const Bitboard east = (pawns << 1) & bitboards.notFileA;
+  const Bitboard west = (pawns >> 1) & bitboards.notFileH;
+  return colour == WHITE ? (east | west) << 8 : (east | west) >> 8;
 }
 
 // Fills every pawn set of the scratch record from the two pawn bitboards.

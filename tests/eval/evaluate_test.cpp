@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -235,8 +236,16 @@ TEST(EvaluatePosition, PawnHashEntryHoldsThePawnStructure) {
   analysePawns(position, scratch);
   scorePawns(position, scratch);
   ASSERT_EQ(entry.key, position.pawnHashKey);
+  // The pawn attacks are not stored but made anew from the pawns (h2 wraps to no a-file square).
+  const auto squares = [](std::initializer_list<Square> list) {
+    Bitboard set = 0;
+    for (const Square square : list) set |= Bitboard{1} << square;
+    return set;
+  };
+  EXPECT_EQ(scratch.pawnAttacks[WHITE], squares({B5, C5, D5, E5, G3}));
+  EXPECT_EQ(scratch.pawnAttacks[BLACK], squares({B5, D5}));
   for (int colour = WHITE; colour <= BLACK; ++colour) {
-    EXPECT_EQ(entry.pawnAttacks[colour], scratch.pawnAttacks[colour]);
+    EXPECT_EQ(pawnAttackSet(position.piecesOfType[PAWN | colour], colour), scratch.pawnAttacks[colour]);
     EXPECT_EQ(entry.passedPawns[colour], scratch.passedPawns[colour]);
     EXPECT_EQ(entry.holes[colour], scratch.holes[colour]);
     EXPECT_EQ(entry.passerPotential[colour], scratch.passerPotential[colour]);
