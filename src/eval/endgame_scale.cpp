@@ -49,13 +49,10 @@ bool hasOppositeColouredBishops(const Position& position) {
 
 int endgameScale(const Position& position, int strongSide) {
   const int s = strongSide, w = 1 - strongSide;
+  // The common case, answered before the piece counts are read.
+  if (hasNoDrawishMaterial(position, s)) return 16;
   const int pS = position.numberOfPawns[s], pW = position.numberOfPawns[w];
   const int nS = position.numberOfPieces[s] - pS - 1;
-  // A rook or queen with three pawns, or with two pawns and another piece, is scaled by
-  // none of the cases below: the common case, answered before the piece counts are read.
-  if ((position.piecesOfType[ROOK | s] | position.piecesOfType[QUEEN | s]) != 0 && pS >= 2 && (pS > 2 || nS > 1)) {
-    return 16;
-  }
   const int nW = position.numberOfPieces[w] - pW - 1;
   const Square kS = position.kingSquare[s], kW = position.kingSquare[w];
   const Bitboard pawnsS = position.piecesOfType[PAWN | s];

@@ -19,16 +19,20 @@ int kingAndPieces(const Position& position, int colour) {
 }
 
 int scaleFor(const Position& position, int strongSide) {
-  return kingAndPieces(position, strongSide) <= 4 ? endgameScale(position, strongSide) : 16;
+  if (kingAndPieces(position, strongSide) > 4 || hasNoDrawishMaterial(position, strongSide)) return 16;
+  return endgameScale(position, strongSide);
 }
 
 // One king per side where kingSquare says, and no pawn on a back rank: what every
 // term below relies on. Set-ups from arbitrary text can break it.
+// Every evaluation asks, so the three tests are folded into one branch.
 bool isWellFormed(const Position& position) {
+  constexpr Bitboard BACK_RANKS = 0xFF000000000000FFull;
   const Bitboard pawns = position.piecesOfType[WHITE_PAWN] | position.piecesOfType[BLACK_PAWN];
-  return (pawns & (bitboards.rankMask[0] | bitboards.rankMask[7])) == 0 &&
-         position.piecesOfType[WHITE_KING] == bitboards.squareBit[position.kingSquare[WHITE] & 63] &&
-         position.piecesOfType[BLACK_KING] == bitboards.squareBit[position.kingSquare[BLACK] & 63];
+  const Bitboard misplaced = (pawns & BACK_RANKS) |
+                             (position.piecesOfType[WHITE_KING] ^ bitboards.squareBit[position.kingSquare[WHITE] & 63]) |
+                             (position.piecesOfType[BLACK_KING] ^ bitboards.squareBit[position.kingSquare[BLACK] & 63]);
+  return misplaced == 0;
 }
 
 void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int term, int (&openingBefore)[2],
@@ -122,7 +126,8 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
                                            EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
   const int sideToMove = position.activeColour;
   // Started now, the load of the terms entry has the pawn and material work to hide behind.
-  if (!trace) __builtin_prefetch(&termsEntry(evaluationCache, position.hashKey));
+  EvaluationCacheEntry* const terms = &termsEntry(evaluationCache, position.hashKey);
+  if (!trace) __builtin_prefetch(terms);
 
   // 1. Pawn structure, from the pawn hash table when it holds this configuration.
   PawnHashEntry& entry = pawnHashEntry(pawnHashTable, position.pawnHashKey);
@@ -193,7 +198,7 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 
   // 6-13. The terms, from the cache when this position's are there (never while tracing).
   int rest;
-  EvaluationCacheEntry* cached = trace ? nullptr : &termsEntry(evaluationCache, position.hashKey);
+  EvaluationCacheEntry* cached = trace ? nullptr : terms;
   if (cached && cached->key == position.hashKey && position.hashKey != 0) {
     rest = cached->termsScore;
   } else {

@@ -151,8 +151,9 @@ void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
 }  // namespace
 
 void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
-  passedPawnsOf<WHITE>(position, scratch);
-  passedPawnsOf<BLACK>(position, scratch);
+  // Mostly one side has passers: the other's material set-up is not worth reading.
+  if (scratch.passedPawns[WHITE]) passedPawnsOf<WHITE>(position, scratch);
+  if (scratch.passedPawns[BLACK]) passedPawnsOf<BLACK>(position, scratch);
 }
 
 bool pawnStepIsSafe(Position& position, Square pawn) {
