@@ -43,3 +43,7 @@ newMedian=$(median < new.nps)
 echo "old median: $oldMedian nodes/second ($(sort -u old.nodes | tr '\n' ' ')nodes)"
 echo "new median: $newMedian nodes/second ($(sort -u new.nodes | tr '\n' ' ')nodes)"
 awk -v o="$oldMedian" -v n="$newMedian" 'BEGIN { printf "new/old: %.3f\n", n / o }'
+# The ratio of each run's pair, old then new a few seconds apart: a slow drift of the
+# machine's speed moves both of a pair alike.
+paste old.nps new.nps | awk '{ print $2 / $1 }' | sort -g |
+  awk '{ v[NR] = $1 } END { printf "median of the runs\x27 new/old: %.3f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
