@@ -54,6 +54,12 @@ inline Move pickNextMove(MoveList& list) {
   return pickNextMoveFromStages(list);
 }
 
+// The move the list holds next in its running stage, or NO_MOVE at a stage's end; a
+// filtered stage may still defer or drop it. Reading it changes nothing.
+inline Move peekNextMove(const MoveList& list) {
+  return list.nextMove < list.numberOfMoves ? list.moves[list.nextMove] : NO_MOVE;
+}
+
 // Sorts moves by ordering value, highest first; equal values keep their order. An
 // insertion sort: lists are short, and it allocates nothing.
 void sortByValue(Move* moves, int count);

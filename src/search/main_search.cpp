@@ -2,6 +2,7 @@
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/position.h"
+#include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_tables.h"
 #include "eval/piece_square.h"
@@ -90,6 +91,21 @@ int storeAndReturn(SearchContext& context, int ply, int depth, int best, Move be
   const int bound = best <= alphaAtEntry ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
   storeEntry(*context.transpositionTable, context.position.hashKey, valueToTable(best, ply), depth, bestMove, bound);
   return best;
+}
+
+// Starts loading the bucket that the child of a move probes first, from the key the
+// move gives but for the pawns' and castling's own effects (the make loads the exact
+// one again). Taken for the next move while the present one is searched, the load
+// has that whole subtree's time to arrive: at the make it would come too late.
+inline void prefetchChildBucket(const SearchContext& context, Move move) {
+  const Position& position = context.position;
+  const Square from = moveFrom(move), to = moveTo(move);
+  const Piece piece = position.board[from];
+  const Piece captured = position.board[to];
+  std::uint64_t key = ~position.hashKey ^ zobristKeys[piece][from] ^ zobristKeys[piece][to];
+  if (position.enPassantSquare != NO_SQUARE) key ^= zobristKeys[0][position.enPassantSquare];
+  if (captured != NO_PIECE) key ^= zobristKeys[captured][to];
+  prefetchEntry(*context.transpositionTable, key);
 }
 
 // Step 1 of mainSearch.
@@ -274,7 +290,12 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   const int lateQuietCount = depth + (depth % 2);
   const int lateMoveThreshold = lateMovePruning ? 60 / ((depth + 1) / 2) : 0;
   int movesSearched = 0;
+  const bool childrenProbe = depth > 1 && context.transpositionTable->entries != nullptr;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
+    if (childrenProbe) {
+      const Move nextMove = peekNextMove(list);
+      if (nextMove != NO_MOVE) prefetchChildBucket(context, nextMove);
+    }
     const Square from = moveFrom(move), to = moveTo(move);
     const Piece mover = position.board[from];
     const Piece victim = position.board[to];

@@ -270,6 +270,45 @@ TEST(GetLegalMoves, CapturesFirstThenQuietMovesByHistory) {
 
 namespace {
 
+// The search peeks at the next move to start loading its table entry early: a peek
+// must never change what the picker hands out, and in a stage without a filter it is
+// the very move the next pick gives.
+TEST(MovePicker, PeekingChangesNoPickAndForetellsUnfilteredOnes) {
+  const char* fens[] = {
+      ORDER_FEN,
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1",  // in check
+      "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 2 3",
+  };
+  const int lists[] = {STAGE_LIST_NORMAL, STAGE_LIST_EVASIONS, STAGE_LIST_QUIESCENCE_CHECKS,
+                       STAGE_LIST_QUIESCENCE, STAGE_LIST_FUTILE, STAGE_LIST_MATE};
+  for (const char* fen : fens) {
+    for (int stageList : lists) {
+      PickerFixture plain(fen);
+      plain.start(stageList);
+      const std::vector<std::string> expected = plain.pickAll();
+
+      PickerFixture peeking(fen);
+      peeking.start(stageList);
+      std::vector<std::string> picked;
+      int foretold = 0;
+      for (;;) {
+        const Move peeked = peekNextMove(peeking.list);
+        const bool unfiltered = peeking.list.nextMove < peeking.list.numberOfUnfilteredMoves;
+        const Move move = pickNextMove(peeking.list);
+        if (move == NO_MOVE) break;
+        if (unfiltered) {
+          EXPECT_EQ(peeked, move) << fen;
+          foretold += 1;
+        }
+        picked.push_back(moveText(move));
+      }
+      EXPECT_EQ(picked, expected) << fen << " list " << stageList;
+      if (stageList == STAGE_LIST_NORMAL && fen != fens[2]) EXPECT_GT(foretold, 0) << fen;
+    }
+  }
+}
+
 TEST(MovePicker, OddPositionsNeverOverrunTheLists) {
   // Positions no game reaches but a FEN can describe: no kings, pawns on the last
   // ranks, more pieces than the lists were sized for, an only king.
