@@ -270,6 +270,9 @@ TEST(GetLegalMoves, CapturesFirstThenQuietMovesByHistory) {
 
 namespace {
 
+constexpr int ALL_STAGE_LISTS[] = {STAGE_LIST_NORMAL, STAGE_LIST_EVASIONS, STAGE_LIST_QUIESCENCE_CHECKS,
+                                   STAGE_LIST_QUIESCENCE, STAGE_LIST_FUTILE, STAGE_LIST_MATE};
+
 // The search peeks at the next move to start loading its table entry early: a peek
 // must never change what the picker hands out, and in a stage without a filter it is
 // the very move the next pick gives.
@@ -280,10 +283,8 @@ TEST(MovePicker, PeekingChangesNoPickAndForetellsUnfilteredOnes) {
       "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1",  // in check
       "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 2 3",
   };
-  const int lists[] = {STAGE_LIST_NORMAL, STAGE_LIST_EVASIONS, STAGE_LIST_QUIESCENCE_CHECKS,
-                       STAGE_LIST_QUIESCENCE, STAGE_LIST_FUTILE, STAGE_LIST_MATE};
   for (const char* fen : fens) {
-    for (int stageList : lists) {
+    for (int stageList : ALL_STAGE_LISTS) {
       PickerFixture plain(fen);
       plain.start(stageList);
       const std::vector<std::string> expected = plain.pickAll();
@@ -304,7 +305,9 @@ TEST(MovePicker, PeekingChangesNoPickAndForetellsUnfilteredOnes) {
         picked.push_back(moveText(move));
       }
       EXPECT_EQ(picked, expected) << fen << " list " << stageList;
-      if (stageList == STAGE_LIST_NORMAL && fen != fens[2]) EXPECT_GT(foretold, 0) << fen;
+      if (stageList == STAGE_LIST_NORMAL && fen != fens[2]) {
+        EXPECT_GT(foretold, 0) << fen;
+      }
     }
   }
 }
@@ -321,10 +324,8 @@ TEST(MovePicker, OddPositionsNeverOverrunTheLists) {
       "4k3/8/8/8/8/8/8/8 w - - 0 1",
       "4k3/PPPPPPPP/8/8/8/8/pppppppp/4K3 w - - 0 1",
   };
-  const int lists[] = {STAGE_LIST_NORMAL, STAGE_LIST_EVASIONS, STAGE_LIST_QUIESCENCE_CHECKS,
-                       STAGE_LIST_QUIESCENCE, STAGE_LIST_FUTILE, STAGE_LIST_MATE};
   for (const char* fen : fens) {
-    for (int stageList : lists) {
+    for (int stageList : ALL_STAGE_LISTS) {
       PickerFixture f(fen);
       f.record().killerMove[0] = f.killer("a1a2");
       f.record().inheritedKiller[0] = 0x7fffffff;
