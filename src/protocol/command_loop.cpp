@@ -133,12 +133,12 @@ void stopSearch() {
   frontEnd.analysing = false;
 }
 
+// An idle "stop" has no answer: no command asked for one, and GUIs that answer
+// every "readyok" with "stop" would otherwise keep the exchange going forever.
 void handleStop() {
   if (frontEnd.searchRunning) {
     stopSearch();
-  } else if (frontEnd.bestMoveReported) {
-    sendProtocolLine("readyok");
-  } else {
+  } else if (!frontEnd.bestMoveReported) {
     reportBestMove(threadContext(0));  // a ponder search ended by itself and still owes its move
   }
 }

@@ -1,5 +1,8 @@
 #include "protocol/options.h"
 
+#include <cctype>
+#include <string>
+
 #include "base/output.h"
 #include "protocol/uci_text.h"
 #include "search/multi_pv.h"
@@ -7,27 +10,101 @@
 
 namespace {
 
-struct SpinOption {
+enum class OptionType { SPIN, COMBO, CHECK, STRING, BUTTON };
+
+// Which ends of its range a value is held to.
+enum class Clamp { BOTH, MINIMUM_ONLY, NONE };
+
+using StoreValue = void (*)(OptionValues& values, int number, std::string_view text);
+
+// One option: its "uci" declaration (the range is also what a value is clamped to)
+// and where a value goes.
+struct OptionDefinition {
   const char* name;
+  OptionType type;
   int defaultValue, minimum, maximum;
-  int MaterialValues::*material;  // the stored material value, or null
+  Clamp clamp;
+  OptionChange change;
+  StoreValue store;
 };
 
-const SpinOption MATERIAL_OPTIONS[] = {
-    {"value Pawn opening", 75, 60, 120, &MaterialValues::pawnOpening},
-    {"value Pawn endgame", 90, 60, 120, &MaterialValues::pawnEndgame},
-    {"value Knight opening", 330, 300, 350, &MaterialValues::knightOpening},
-    {"value Knight endgame", 325, 300, 350, &MaterialValues::knightEndgame},
-    {"value Bishop opening", 330, 300, 350, &MaterialValues::bishopOpening},
-    {"value Bishop endgame", 325, 300, 350, &MaterialValues::bishopEndgame},
-    {"value Rook opening", 490, 450, 550, &MaterialValues::rookOpening},
-    {"value Rook endgame", 500, 450, 550, &MaterialValues::rookEndgame},
-    {"value Queen opening", 975, 900, 1100, &MaterialValues::queenOpening},
-    {"value Queen endgame", 975, 900, 1100, &MaterialValues::queenEndgame},
+template <int MaterialValues::*field>
+void storeMaterial(OptionValues& values, int number, std::string_view) {
+  values.materialValues.*field = number;
+}
+
+void storeNothing(OptionValues&, int, std::string_view) {}
+
+constexpr OptionType SPIN = OptionType::SPIN;
+
+// In the order of the "uci" answer: the classic eighteen first, then the others.
+const OptionDefinition OPTIONS[] = {
+    {"Hash", SPIN, 16, 8, 4096, Clamp::MINIMUM_ONLY, OptionChange::HASH,
+     [](OptionValues& v, int number, std::string_view) { v.hashMegabytes = number; }},
+    {"NalimovPath", OptionType::STRING, 0, 0, 0, Clamp::NONE, OptionChange::NALIMOV_PATH,
+     [](OptionValues& v, int, std::string_view text) { v.nalimovPath = std::string(text); }},
+    {"NalimovCache", SPIN, 4, 1, 64, Clamp::NONE, OptionChange::NALIMOV_CACHE,
+     [](OptionValues& v, int number, std::string_view) { v.nalimovCacheMegabytes = number; }},
+    {"Ponder", OptionType::CHECK, 1, 0, 1, Clamp::NONE, OptionChange::NONE, storeNothing},
+    {"Number Of Threads", OptionType::COMBO, 1, 1, 4, Clamp::BOTH, OptionChange::THREADS,
+     [](OptionValues& v, int number, std::string_view) { v.threadCount = number; }},
+    {"value Pawn opening", SPIN, 75, 60, 120, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::pawnOpening>},
+    {"value Pawn endgame", SPIN, 90, 60, 120, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::pawnEndgame>},
+    {"value Knight opening", SPIN, 330, 300, 350, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::knightOpening>},
+    {"value Knight endgame", SPIN, 325, 300, 350, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::knightEndgame>},
+    {"value Bishop opening", SPIN, 330, 300, 350, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::bishopOpening>},
+    {"value Bishop endgame", SPIN, 325, 300, 350, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::bishopEndgame>},
+    {"value Rook opening", SPIN, 490, 450, 550, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::rookOpening>},
+    {"value Rook endgame", SPIN, 500, 450, 550, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::rookEndgame>},
+    {"value Queen opening", SPIN, 975, 900, 1100, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::queenOpening>},
+    {"value Queen endgame", SPIN, 975, 900, 1100, Clamp::BOTH, OptionChange::MATERIAL,
+     storeMaterial<&MaterialValues::queenEndgame>},
+    {"value Bishop pair opening", SPIN, 50, 0, 100, Clamp::BOTH, OptionChange::NONE,
+     [](OptionValues&, int number, std::string_view) { evaluationOptions.bishopPairOpening = number; }},
+    {"value Bishop pair endgame", SPIN, 60, 0, 100, Clamp::BOTH, OptionChange::NONE,
+     [](OptionValues&, int number, std::string_view) { evaluationOptions.bishopPairEndgame = number; }},
+    {"Threat limit", SPIN, 90, 1, 1100, Clamp::BOTH, OptionChange::NONE,
+     [](OptionValues&, int number, std::string_view) { searchParameters.threatLimit = number; }},
+    // Options beyond the classic eighteen.
+    {"MultiPV", SPIN, 1, 1, MAX_MULTI_PV, Clamp::BOTH, OptionChange::NONE,
+     [](OptionValues& v, int number, std::string_view) { v.multiPv = number; }},
+    {"SyzygyPath", OptionType::STRING, 0, 0, 0, Clamp::NONE, OptionChange::SYZYGY_PATH,
+     [](OptionValues& v, int, std::string_view text) { v.syzygyPath = std::string(text); }},
+    {"SyzygyProbeDepth", SPIN, 1, 1, 100, Clamp::BOTH, OptionChange::NONE,
+     [](OptionValues&, int number, std::string_view) { searchParameters.syzygyProbeDepth = number; }},
+    {"Move Overhead", SPIN, 0, 0, 5000, Clamp::BOTH, OptionChange::NONE,
+     [](OptionValues& v, int number, std::string_view) { v.moveOverhead = number; }},
+    {"Clear Hash", OptionType::BUTTON, 0, 0, 0, Clamp::NONE, OptionChange::CLEAR_HASH, storeNothing},
 };
 
-// Options without a value, which act when they are set.
-bool isButton(std::string_view name) { return name == "Clear Hash"; }
+// The UCI protocol matches option names without regard to case.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+const OptionDefinition* findOption(std::string_view name) {
+  for (const OptionDefinition& option : OPTIONS) {
+    if (sameName(name, option.name)) return &option;
+  }
+  return nullptr;
+}
+
+bool takesNoValue(const OptionDefinition* option) {
+  return option != nullptr && (option->type == OptionType::BUTTON || option->type == OptionType::STRING);
+}
 
 std::string_view trimmedText(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -35,31 +112,36 @@ std::string_view trimmedText(std::string_view text) {
   return text;
 }
 
-int clamp(int value, int minimum, int maximum) {
-  return value < minimum ? minimum : value > maximum ? maximum : value;
+int clamped(const OptionDefinition& option, int value) {
+  if (option.clamp != Clamp::NONE && value < option.minimum) return option.minimum;
+  if (option.clamp == Clamp::BOTH && value > option.maximum) return option.maximum;
+  return value;
+}
+
+void sendDeclaration(const OptionDefinition& option) {
+  switch (option.type) {
+    case OptionType::SPIN:
+      sendProtocolLine("option name %s type spin default %d min %d max %d", option.name, option.defaultValue,
+                       option.minimum, option.maximum);
+      break;
+    case OptionType::COMBO: {
+      std::string choices;
+      for (int value = option.minimum; value <= option.maximum; ++value) choices += " var " + std::to_string(value);
+      sendProtocolLine("option name %s type combo default %d%s", option.name, option.defaultValue, choices.c_str());
+      break;
+    }
+    case OptionType::CHECK:
+      sendProtocolLine("option name %s type check default %s", option.name, option.defaultValue ? "true" : "false");
+      break;
+    case OptionType::STRING: sendProtocolLine("option name %s type string default <empty>", option.name); break;
+    case OptionType::BUTTON: sendProtocolLine("option name %s type button", option.name); break;
+  }
 }
 
 }  // namespace
 
 void sendOptionLines() {
-  sendProtocolLine("option name Hash type spin default 16 min 8 max 4096");
-  sendProtocolLine("option name NalimovPath type string default <empty>");
-  sendProtocolLine("option name NalimovCache type spin default 4 min 1 max 64");
-  sendProtocolLine("option name Ponder type check default true");
-  sendProtocolLine("option name Number Of Threads type combo default 1 var 1 var 2 var 3 var 4");
-  for (const SpinOption& option : MATERIAL_OPTIONS) {
-    sendProtocolLine("option name %s type spin default %d min %d max %d", option.name, option.defaultValue,
-                     option.minimum, option.maximum);
-  }
-  sendProtocolLine("option name value Bishop pair opening type spin default 50 min 0 max 100");
-  sendProtocolLine("option name value Bishop pair endgame type spin default 60 min 0 max 100");
-  sendProtocolLine("option name Threat limit type spin default 90 min 1 max 1100");
-  // Options beyond the classic eighteen.
-  sendProtocolLine("option name MultiPV type spin default 1 min 1 max %d", MAX_MULTI_PV);
-  sendProtocolLine("option name SyzygyPath type string default <empty>");
-  sendProtocolLine("option name SyzygyProbeDepth type spin default 1 min 1 max 100");
-  sendProtocolLine("option name Move Overhead type spin default 0 min 0 max 5000");
-  sendProtocolLine("option name Clear Hash type button");
+  for (const OptionDefinition& option : OPTIONS) sendDeclaration(option);
 }
 
 void parseSetOptionLine(std::string_view line, std::string& name, std::string& value) {
@@ -74,73 +156,34 @@ void parseSetOptionLine(std::string_view line, std::string& name, std::string& v
   const std::size_t valueInRest = findKeyword(line.substr(afterFirstWord), "value");
   if (valueInRest == std::string_view::npos) {
     const std::string_view rest = trimmedText(line.substr(nameAt + 4));
-    if (isButton(rest)) name = std::string(rest);
+    if (takesNoValue(findOption(rest))) name = std::string(rest);
     return;
   }
   const std::size_t valueAt = afterFirstWord + valueInRest;
   name = std::string(line.substr(nameAt + 5, valueAt - 1 - (nameAt + 5)));
   std::size_t cursor = valueAt + 6 > line.size() ? line.size() : valueAt + 6;
-  value = nextToken(line, cursor);
-  // A directory list may hold blanks: the string option takes the rest of the line.
-  if (name == "NalimovPath" || name == "SyzygyPath") {
-    std::size_t start = valueAt + 6 > line.size() ? line.size() : valueAt + 6;
-    value = std::string(trimmedText(line.substr(start)));
+  const OptionDefinition* option = findOption(name);
+  if (option != nullptr && option->type == OptionType::STRING) {
+    value = std::string(trimmedText(line.substr(cursor)));
+  } else {
+    value = nextToken(line, cursor);
   }
 }
 
 OptionChange setOption(std::string_view name, std::string_view value, OptionValues& values) {
-  const int number = textToInteger(value);
-  if (name == "Hash") {
-    values.hashMegabytes = number < 8 ? 8 : number;
-    return OptionChange::HASH;
+  const OptionDefinition* option = findOption(name);
+  if (option == nullptr) return OptionChange::UNKNOWN;
+  int number = 0;
+  switch (option->type) {
+    case OptionType::SPIN:
+    case OptionType::COMBO: number = clamped(*option, textToInteger(value)); break;
+    case OptionType::CHECK: number = sameName(value, "true") ? 1 : 0; break;
+    case OptionType::STRING:
+      // GUIs send back the advertised default "<empty>" for no value.
+      if (value == "<empty>") value = std::string_view();
+      break;
+    case OptionType::BUTTON: break;
   }
-  if (name == "NalimovPath") {
-    values.nalimovPath = std::string(value);
-    return OptionChange::NALIMOV_PATH;
-  }
-  if (name == "NalimovCache") {
-    values.nalimovCacheMegabytes = number;
-    return OptionChange::NALIMOV_CACHE;
-  }
-  if (name == "Ponder") return OptionChange::NONE;
-  if (name == "Number Of Threads") {
-    values.threadCount = clamp(number, 1, 4);
-    return OptionChange::THREADS;
-  }
-  for (const SpinOption& option : MATERIAL_OPTIONS) {
-    if (name == option.name) {
-      values.materialValues.*option.material = clamp(number, option.minimum, option.maximum);
-      return OptionChange::MATERIAL;
-    }
-  }
-  if (name == "value Bishop pair opening") {
-    evaluationOptions.bishopPairOpening = clamp(number, 0, 100);
-    return OptionChange::NONE;
-  }
-  if (name == "value Bishop pair endgame") {
-    evaluationOptions.bishopPairEndgame = clamp(number, 0, 100);
-    return OptionChange::NONE;
-  }
-  if (name == "Threat limit") {
-    searchParameters.threatLimit = clamp(number, 1, 1100);
-    return OptionChange::NONE;
-  }
-  if (name == "MultiPV") {
-    values.multiPv = clamp(number, 1, MAX_MULTI_PV);
-    return OptionChange::NONE;
-  }
-  if (name == "SyzygyPath") {
-    values.syzygyPath = std::string(value);
-    return OptionChange::SYZYGY_PATH;
-  }
-  if (name == "SyzygyProbeDepth") {
-    searchParameters.syzygyProbeDepth = clamp(number, 1, 100);
-    return OptionChange::NONE;
-  }
-  if (name == "Move Overhead") {
-    values.moveOverhead = clamp(number, 0, 5000);
-    return OptionChange::NONE;
-  }
-  if (name == "Clear Hash") return OptionChange::CLEAR_HASH;
-  return OptionChange::UNKNOWN;
+  option->store(values, number, value);
+  return option->change;
 }

@@ -8,6 +8,7 @@
 
 #include "base/output.h"
 #include "board/bitboard.h"
+#include "tablebase/directory_list.h"
 #include "tablebase/tablebase_kit.h"
 
 RelaxedAtomic<bool> tablebasesAvailable{false};
@@ -72,6 +73,11 @@ void buildProbeArguments(const Position& position, TablebaseProbeArguments& argu
 
 int initialiseTablebases(const char* directoryList) {
   const int men = kitInitialise(directoryList);
+  // No directory at all switches probing off; that is no error.
+  if (directoryList == nullptr || splitDirectoryList(directoryList).empty()) {
+    tablebasesAvailable = false;
+    return 0;
+  }
   if (men > 0) {
     if (setTablebaseCacheSize(DEFAULT_CACHE_MEGABYTES) != 0) {
       kitCloseFiles();

@@ -40,7 +40,8 @@ void buildProbeArguments(const Position& position, TablebaseProbeArguments& argu
 
 // Registers the tables of the directories in the list (separated by "," or ";")
 // and gives the kit a fresh 4 MB cache. Returns 0, or -1 when no table was found
-// (probing is then switched off) or the cache could not be set.
+// (probing is then switched off) or the cache could not be set. A list without a
+// directory switches probing off and returns 0.
 int initialiseTablebases(const char* directoryList);
 
 // Replaces the kit's cache by one of megabytes MB. Returns 0, -1 when the block

@@ -49,8 +49,9 @@ TEST_F(FrontEndCommands, HashOptionResizesTheSharedTable) {
   EXPECT_EQ((1u << 20) + 3, sharedTable.entryCount);
 }
 
-TEST_F(FrontEndCommands, StopWithoutASearchAnswersReadyOk) {
-  EXPECT_EQ("readyok\n", run("stop"));
+TEST_F(FrontEndCommands, StopWithoutASearchIsSilent) {
+  EXPECT_EQ("", run("stop"));
+  EXPECT_EQ("readyok\n", run("isready"));
   EXPECT_EQ(0, handleCommand("quit"));
   EXPECT_EQ(1, handleCommand("quitting"));
 }

@@ -95,7 +95,8 @@ TEST(UciEndToEnd, UnsearchablePositionsAreRefusedAndLogged) {
   EXPECT_NE(std::string::npos, log.find("### Illegal position: k7/8/8/8/8/8/8/K6r b - - 0 1 ###\n"));
   EXPECT_NE(std::string::npos,
             log.find("### Illegal position: rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ###\n"));
-  engine.send("stop");
+  engine.send("stop");  // no search: no answer
+  engine.send("isready");
   EXPECT_EQ(std::vector<std::string>{"readyok"}, engine.readUntil("readyok"));
   engine.send("setoption name Hash value 3");
   engine.send("setoption name Number Of Threads value 9");

@@ -58,8 +58,50 @@ TEST(UciText, SetOptionLinesAndClamping) {
   EXPECT_EQ(1100, values.materialValues.queenOpening);
   setOption("value Pawn endgame", "abc", values);
   EXPECT_EQ(60, values.materialValues.pawnEndgame);
-  EXPECT_EQ(OptionChange::UNKNOWN, setOption("hash", "32", values));  // names are case-sensitive
   EXPECT_EQ(OptionChange::NONE, setOption("Ponder", "false", values));
+  EXPECT_EQ(OptionChange::UNKNOWN, setOption("Hash Size", "32", values));
+}
+
+// GUIs write option names in their own letter case (Scid sends "MultiPv"), echo the
+// default "<empty>" of a string option back, and may keep blanks in a directory.
+TEST(UciText, SetOptionAsGuisSendIt) {
+  struct Case {
+    const char* line;
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"setoption name MultiPv value 3", "MultiPv", "3"},
+      {"setoption name multipv value 3 4", "multipv", "3"},
+      {"setoption name SYZYGYPATH value /home/me/My Tables", "SYZYGYPATH", "/home/me/My Tables"},
+      {"setoption name SyzygyPath value   /a b/c ; /d  ", "SyzygyPath", "/a b/c ; /d"},
+      {"setoption name SyzygyPath value", "SyzygyPath", ""},
+      {"setoption name NalimovPath", "NalimovPath", ""},
+      {"setoption name clear hash", "clear hash", ""},
+      {"setoption name Move Overhead value 100 ms", "Move Overhead", "100"},
+  };
+  for (const Case& c : cases) {
+    std::string name, value;
+    parseSetOptionLine(c.line, name, value);
+    EXPECT_EQ(c.name, name) << c.line;
+    EXPECT_EQ(c.value, value) << c.line;
+  }
+
+  OptionValues values;
+  EXPECT_EQ(OptionChange::HASH, setOption("hash", "32", values));
+  EXPECT_EQ(32, values.hashMegabytes);
+  setOption("MultiPv", "3", values);
+  EXPECT_EQ(3, values.multiPv);
+  setOption("move overhead", "9999", values);
+  EXPECT_EQ(5000, values.moveOverhead);
+  EXPECT_EQ(OptionChange::CLEAR_HASH, setOption("CLEAR HASH", "", values));
+  EXPECT_EQ(OptionChange::SYZYGY_PATH, setOption("syzygypath", "/my tables", values));
+  EXPECT_EQ("/my tables", values.syzygyPath);
+  setOption("SyzygyPath", "<empty>", values);
+  EXPECT_EQ("", values.syzygyPath);
+  values.nalimovPath = "/old";
+  EXPECT_EQ(OptionChange::NALIMOV_PATH, setOption("NalimovPath", "<empty>", values));
+  EXPECT_EQ("", values.nalimovPath);
 }
 
 }  // namespace
