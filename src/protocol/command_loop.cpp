@@ -177,20 +177,14 @@ bool keywordGiven(std::string_view line, std::string_view word) {
 }
 
 // The budget of the clocks, or of "movetime" (a clock with timeLeft -1): target
-// and maximum, each the smaller one when both are given.
+// and maximum, each the smaller one when both are given. "Move Overhead" is the
+// time the GUI or the network loses per move, not the engine's to spend.
 void addTimeLimit(const ColourClock& clock, int& target, int& maximum) {
-  const int clockTarget = timeBudget(clock, TIME_MODE_TIMED, false);
-  const int clockMaximum = timeBudget(clock, TIME_MODE_TIMED, true);
+  const int overhead = frontEnd.options.moveOverhead;
+  const int clockTarget = timeBudget(clock, TIME_MODE_TIMED, false, overhead);
+  const int clockMaximum = timeBudget(clock, TIME_MODE_TIMED, true, overhead);
   target = target == 0 ? clockTarget : std::min(target, clockTarget);
   maximum = maximum == 0 ? clockMaximum : std::min(maximum, clockMaximum);
-}
-
-// "Move Overhead": the time the GUI or the network loses per move is not the
-// engine's to spend; what is left stays at least 1 ms.
-int withoutOverhead(int milliseconds) {
-  const int overhead = frontEnd.options.moveOverhead;
-  if (overhead <= 0) return milliseconds;
-  return milliseconds - overhead < 1 ? 1 : milliseconds - overhead;
 }
 
 // Reads the limits of "go" into the clocks, the time mode and the search template.
@@ -234,7 +228,7 @@ void readSearchLimits(std::string_view line, SearchContext& context) {
       // A GUI may send a negative time for a player already late: nothing is left,
       // which is not the fixed time per move that a negative clock means inside.
       const int timeLeft = keywordNumber(line, colour == WHITE ? "wtime" : "btime", 1000);
-      clock.timeLeft = withoutOverhead(timeLeft < 0 ? 0 : timeLeft);
+      clock.timeLeft = timeLeft < 0 ? 0 : timeLeft;
       clock.increment = keywordNumber(line, colour == WHITE ? "winc" : "binc", 0);
       clock.movesToGoLimit = movesToGo > 0 ? movesToGo + clock.movesPlayed : 0;
     }
@@ -242,7 +236,7 @@ void readSearchLimits(std::string_view line, SearchContext& context) {
   }
   if (movetimeGiven) {
     frontEnd.timeMode = TIME_MODE_TIMED;
-    const ColourClock fixedTime = {0, withoutOverhead(keywordNumber(line, "movetime", 0)), 0, -1};
+    const ColourClock fixedTime = {0, keywordNumber(line, "movetime", 0), 0, -1};
     if (!clockGiven) frontEnd.clocks[WHITE] = frontEnd.clocks[BLACK] = fixedTime;
     addTimeLimit(fixedTime, context.targetTime, context.maximumTime);
   }

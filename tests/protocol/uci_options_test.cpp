@@ -64,4 +64,47 @@ TEST(UciOptions, MoveOverheadIsTakenOffTheTimeToSpend) {
   EXPECT_LT(answerTime("go wtime 3000 btime 3000"), 1000);
 }
 
+// A GUI or a server that loses 100 or 200 ms on every move, simulated: the lag is
+// taken off the engine's clock after each answer. White plays 40 moves in 10 s and
+// must never run out; Black answers at depth 1 and is not timed.
+TEST(UciOptions, MoveOverheadKeepsAMovesToGoControlInsideTheClock) {
+  for (int lag : {100, 200}) {
+    EngineProcess engine;
+    engine.send("setoption name Move Overhead value " + std::to_string(lag));
+    long clock = 10000;
+    std::string moves;
+    for (int move = 0; move < 40; ++move) {
+      engine.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
+      const auto start = steady_clock::now();
+      engine.send("go wtime " + std::to_string(clock) + " btime 10000 movestogo " + std::to_string(40 - move));
+      const std::vector<std::string> answer = engine.readUntil("bestmove", seconds(15));
+      ASSERT_FALSE(answer.empty());
+      clock -= std::chrono::duration_cast<milliseconds>(steady_clock::now() - start).count() + lag;
+      ASSERT_GT(clock, 0) << "lag " << lag << ", move " << move + 1;
+      const std::string best = answer.back().substr(9, answer.back().find(' ', 9) - 9);
+      engine.send("position startpos moves" + moves + " " + best);
+      engine.send("go depth 1");
+      const std::vector<std::string> reply = engine.readUntil("bestmove");
+      ASSERT_FALSE(reply.empty());
+      const std::string answerMove = reply.back().substr(9, reply.back().find(' ', 9) - 9);
+      // A finished game starts again; the clock runs on.
+      moves = answerMove == "0000" || best == "0000" ? "" : moves + " " + best + " " + answerMove;
+    }
+  }
+}
+
+// A fixed time per move gives up at most half of itself to the overhead.
+TEST(UciOptions, MoveOverheadLeavesMovetimeHalfOfItsTime) {
+  EngineProcess engine;
+  engine.send("setoption name Move Overhead value 100");
+  engine.send("position startpos");
+  engine.send("go movetime 100");
+  const std::vector<std::string> lines = engine.readUntil("bestmove");
+  ASSERT_GE(lines.size(), 2u);
+  const std::string& last = lines[lines.size() - 2];
+  const std::size_t at = last.find(" time ");
+  ASSERT_NE(std::string::npos, at) << last;
+  EXPECT_GE(std::stoi(last.substr(at + 6)), 40) << last;
+}
+
 }  // namespace

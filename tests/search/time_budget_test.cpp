@@ -70,4 +70,28 @@ TEST(TimeBudget, LimitsStayInsideTheClock) {
   }
 }
 
+// "Move Overhead" is lost on every move: a clock keeps it back for each move its
+// share is meant for, a fixed time per move gives up at most half of itself.
+TEST(TimeBudget, MoveOverheadIsKeptBackForEveryMoveTheBudgetCovers) {
+  struct Case {
+    ColourClock clock;
+    int overhead, target, maximum;
+  } cases[] = {
+      {{10, 0, 0, 1000}, 100, 1, 1},  // ten moves in a second, each losing 100 ms
+      {{40, 0, 0, 10000}, 100, 6000 / 40 * 95 / 100, 5 * 6000 / 40 * 95 / 100},
+      {{40, 0, 39, 10000}, 100, 9900 / 2 * 95 / 100, 5 * 9900 / 10 * 95 / 100},  // the control's last move
+      {{0, 0, 0, 60000}, 100, 57000 / 30 * 95 / 100, 57000 / 4 * 95 / 100},
+      {{0, 1000, 0, 60000}, 100, (1000 + 58000 / 20) * 95 / 100, (1000 + 58000 / 4) * 95 / 100},
+      {{0, 10000, 0, 3000}, 100, 2650, 2650},  // the increment dwarfs the clock: only this move's loss
+      {{0, 100, 0, -1}, 100, 2 * 50 * 95 / 100, 50 * 95 / 100},  // movetime 100
+      {{0, 1500, 0, -1}, 200, 2 * 1300 * 95 / 100, 1300 * 95 / 100},
+      {{0, 1500, 0, -1}, 5000, 2 * 750 * 95 / 100, 750 * 95 / 100},
+  };
+  for (const Case& c : cases) {
+    const ColourClock& clock = c.clock;
+    EXPECT_EQ(c.target, timeBudget(clock, TIME_MODE_TIMED, false, c.overhead)) << clock.timeLeft << " " << c.overhead;
+    EXPECT_EQ(c.maximum, timeBudget(clock, TIME_MODE_TIMED, true, c.overhead)) << clock.timeLeft << " " << c.overhead;
+  }
+}
+
 }  // namespace
