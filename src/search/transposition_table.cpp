@@ -1,9 +1,12 @@
 #include "search/transposition_table.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -71,10 +74,23 @@ HashEntry* allocateEntries(std::size_t count) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (bytes >= HUGE_PAGE) madvise(memory, bytes / HUGE_PAGE * HUGE_PAGE, MADV_HUGEPAGE);
 #endif
-  HashEntry* entries = static_cast<HashEntry*>(memory);
-  std::uninitialized_default_construct_n(entries, count);
-  return entries;
+  // The entries are made by the clear that follows every allocation: writing them
+  // here too would touch every page twice.
+  return static_cast<HashEntry*>(memory);
 }
+
+// Makes the empty entries of [first, last). No search runs while the table is
+// cleared, so each entry is made anew: one wide store instead of four atomic ones.
+void clearEntries(HashEntry* first, HashEntry* last) {
+  for (HashEntry* entry = first; entry != last; ++entry) {
+    new (entry) HashEntry{{0}, {0}, {EMPTY_DATA_LOW}, {EMPTY_DATA_HIGH}};
+  }
+}
+
+// A large table is cleared by several threads: a fresh table's first touch of each
+// page costs far more than the stores, and a GUI waits for the answer to "isready".
+constexpr std::uint32_t ENTRIES_PER_CLEARING_THREAD = std::uint32_t{1} << 22;  // 64 MB
+constexpr unsigned MOST_CLEARING_THREADS = 16;
 
 }  // namespace
 
@@ -102,11 +118,22 @@ int allocateTable(TranspositionTable& table, int indexBits) {
 }
 
 void clearTable(TranspositionTable& table) {
-  // No search runs while the table is cleared, so each entry is made anew: one wide
-  // store instead of four atomic ones.
-  for (std::uint32_t i = 0; i < table.entryCount; ++i) {
-    new (&table.entries[i]) HashEntry{{0}, {0}, {EMPTY_DATA_LOW}, {EMPTY_DATA_HIGH}};
+  const std::uint32_t count = table.entryCount;
+  const unsigned wanted = std::min({count / ENTRIES_PER_CLEARING_THREAD, std::thread::hardware_concurrency(),
+                                    MOST_CLEARING_THREADS});
+  std::vector<std::thread> helpers;
+  const std::uint32_t share = wanted > 1 ? count / wanted : count;
+  for (unsigned i = 1; i < wanted; ++i) {
+    HashEntry* first = table.entries + static_cast<std::size_t>(i) * share;
+    HashEntry* last = i + 1 == wanted ? table.entries + count : first + share;
+    try {
+      helpers.emplace_back(clearEntries, first, last);
+    } catch (const std::system_error&) {
+      clearEntries(first, last);  // no thread to be had: this one does the share
+    }
   }
+  clearEntries(table.entries, table.entries + share);
+  for (std::thread& helper : helpers) helper.join();
   table.writeCount.store(0, RELAXED);
   table.date.store(0, RELAXED);
 }

@@ -50,11 +50,14 @@ extern TranspositionTable spareTable;
 constexpr std::uint32_t EMPTY_DATA_LOW = 0x80807530;
 constexpr std::uint32_t EMPTY_DATA_HIGH = NO_MOVE;
 
-// Releases the array and allocates 2^bits + 3 entries (bits clamped to 10..56).
-// Returns 0, or -1 when the memory cannot be had (the table then keeps no array).
+// Releases the array and allocates 2^bits + 3 entries (bits clamped to 10..56),
+// which clearTable must make before the table is used. Returns 0, or -1 when the
+// memory cannot be had (the table then keeps no array).
 int allocateTable(TranspositionTable& table, int indexBits);
 // Returns the array to the system; the table keeps no entries.
 void releaseTable(TranspositionTable& table);
+// Makes every entry empty and the fill count and date 0; a table of 128 MB or more
+// is cleared by several threads. Only while no search uses the table.
 void clearTable(TranspositionTable& table);
 // The largest power of two of entries that fits into the size; returns as allocateTable.
 int resizeTranspositionTable(int megabytes);

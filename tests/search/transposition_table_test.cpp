@@ -178,4 +178,29 @@ TEST(TranspositionTableSize, ResizeGivesTheLargestPowerOfTwoThatFits) {
   resizeTranspositionTable(16);
 }
 
+// A table of 128 MB and more is cleared in shares by several threads: every entry of
+// every share, the three past the last bucket included, comes out empty.
+TEST(TranspositionTableThreads, ALargeTableIsClearedWhole) {
+  initializeEngineForTests();
+  TranspositionTable table;
+  ASSERT_EQ(0, allocateTable(table, 23));
+  clearTable(table);
+  for (std::uint32_t i = 0; i < table.entryCount; i += 4099) {
+    storeEntry(table, std::uint64_t{i + 1} << 32 | i, 5, 3, NO_MOVE, BOUND_EXACT);
+  }
+  const std::uint32_t last = table.entryCount - 1;
+  table.entries[last].lockLow = 1;
+  table.entries[last].dataHigh = 7;
+  clearTable(table);
+  std::uint32_t notEmpty = 0;
+  for (std::uint32_t i = 0; i < table.entryCount; ++i) {
+    const HashEntry& entry = table.entries[i];
+    notEmpty += entry.lockLow != 0 || entry.lockHigh != 0 || entry.dataLow != EMPTY_DATA_LOW ||
+                entry.dataHigh != EMPTY_DATA_HIGH;
+  }
+  EXPECT_EQ(0u, notEmpty);
+  EXPECT_EQ(0.0, tableFillPermille(table));
+  releaseTable(table);
+}
+
 }  // namespace
