@@ -73,9 +73,9 @@ void sendProgress(SearchContext& context) {
 
 std::string formatScore(int score) {
   char text[32];
-  if (score >= -MATE_THRESHOLD && score <= MATE_THRESHOLD) {
+  if (!isMateScore(score)) {
     std::snprintf(text, sizeof text, "cp %d", score);
-  } else if (score > MATE_THRESHOLD) {
+  } else if (score > 0) {
     std::snprintf(text, sizeof text, "mate %d", (30001 - score) / 2);
   } else {
     const int moves = (score + 30000) / 2;

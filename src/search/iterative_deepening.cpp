@@ -9,6 +9,8 @@
 #include "search/transposition_table.h"
 #include "tablebase/syzygy.h"
 
+static_assert(SYZYGY_WIN_SCORE <= HIGHEST_WIN_SCORE, "a tablebase win must not read as a mate");
+
 namespace {
 
 bool isSolution(Move move, const MoveList& solutions) {

@@ -110,7 +110,7 @@ void multiPvRootSearch(SearchContext& context, MoveList& rootList) {
   if (context.rootInTablebases) {
     for (int i = 0; i < found.count; ++i) {
       const int score = found.lines[i].score;
-      if (score > -MATE_THRESHOLD && score < MATE_THRESHOLD) found.lines[i].score = context.rootTablebaseScore;
+      if (score >= -MATE_THRESHOLD && score <= MATE_THRESHOLD) found.lines[i].score = context.rootTablebaseScore;
     }
   }
   context.multiPvLines = found;

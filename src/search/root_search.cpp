@@ -16,8 +16,9 @@ inline Move withScore(Move move, int score) { return withOrderingValue(move, sco
 void newBestRootMove(SearchContext& context, int score, Move& rootMove, const PrincipalVariation& childPv) {
   if (context.state != SEARCH_RUNNING) return;
   rootMove = withScore(rootMove, score);
-  // A root in the tables reports their verdict, unless the search found a mate.
-  const bool tablebaseVerdict = context.rootInTablebases && score > -MATE_THRESHOLD && score < MATE_THRESHOLD;
+  // A root in the tables reports their verdict, unless the search found a mate
+  // (a capped bound at the threshold is none).
+  const bool tablebaseVerdict = context.rootInTablebases && score >= -MATE_THRESHOLD && score <= MATE_THRESHOLD;
   context.bestScore = tablebaseVerdict ? context.rootTablebaseScore : score;
   if (context.callback != nullptr) extendVariation(context.principalVariation, rootMove, childPv);
   context.bestMove = rootMove;

@@ -9,7 +9,12 @@
 namespace {
 
 TEST(SearchReport, ScoresReadAsCentipawnsOrMateDistances) {
-  EXPECT_EQ("cp 29900", formatScore(29900));  // a near-mate bound, not a mate
+  // Above a tablebase win only mates score, and the bounds of searches that met one.
+  EXPECT_EQ("cp 29000", formatScore(29000));
+  EXPECT_EQ("cp -29000", formatScore(-29000));
+  EXPECT_EQ("mate 52", formatScore(29896));
+  EXPECT_EQ("mate 50", formatScore(29900));
+  EXPECT_EQ("mate -50", formatScore(-29900));
   EXPECT_EQ("mate 50", formatScore(29901));
   EXPECT_EQ("mate 1", formatScore(29999));
   EXPECT_EQ("mate 3", formatScore(29995));

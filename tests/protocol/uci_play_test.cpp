@@ -107,6 +107,29 @@ TEST_F(UciPlay, FixedTimePerMove) {
   EXPECT_TRUE(isCompleteInfoLine(final)) << final;
 }
 
+// A bound met near a mate (the aspiration window of KQ-K at depth 13 fails high at
+// 29896, below the mate threshold) reads as a mate: no centipawn score lies above
+// what the evaluation can reach.
+TEST_F(UciPlay, MateBoundsReadAsMatesNotCentipawns) {
+  engine.send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+  engine.send("go depth 14");
+  const std::vector<std::string> lines = engine.readUntil("bestmove");
+  ASSERT_FALSE(lines.empty());
+  bool mateSeen = false;
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find(" score ");
+    if (at == std::string::npos) continue;
+    std::size_t cursor = at + 7;
+    const std::string kind = nextToken(line, cursor);
+    const int value = std::stoi(nextToken(line, cursor));
+    mateSeen |= kind == "mate";
+    if (kind == "cp") {
+      EXPECT_LT(std::abs(value), 20000) << line;
+    }
+  }
+  EXPECT_TRUE(mateSeen);
+}
+
 TEST_F(UciPlay, ClockWithAndWithoutMovesToGo) {
   engine.send("position startpos moves e2e4 e7e5");
   engine.send("go wtime 2000 btime 2000 winc 20 binc 20");
