@@ -11,6 +11,16 @@ namespace {
 // Protocol mode keeps standard output for protocol lines alone.
 bool protocolMode = true;
 
+// A log that cannot be written is told on the console in batch mode. In protocol
+// mode the GUI reads standard output as protocol lines (the text would run into the
+// next one, "...'.readyok"), and a GUI may start the engine anywhere, so the log is
+// then simply left out.
+void reportLogFailure(const char* format) {
+  if (protocolMode) return;
+  std::printf(format, LOG_FILE_NAME);
+  std::fflush(stdout);
+}
+
 void writeLog(const char* text) {
   FILE* file = std::fopen(LOG_FILE_NAME, "a");
   if (!protocolMode) {
@@ -18,15 +28,11 @@ void writeLog(const char* text) {
     std::fflush(stdout);
   }
   if (file == nullptr) {
-    std::printf("Could not open file '%s'.", LOG_FILE_NAME);
-    std::fflush(stdout);
+    reportLogFailure("Could not open file '%s'.");
     return;
   }
   std::fputs(text, file);
-  if (std::fclose(file) != 0) {
-    std::printf("Could not close file '%s'.", LOG_FILE_NAME);
-    std::fflush(stdout);
-  }
+  if (std::fclose(file) != 0) reportLogFailure("Could not close file '%s'.");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "test_support.h"
@@ -74,6 +75,25 @@ TEST(Output, ChannelsFollowTheMode) {
 
   EXPECT_EQ("diagnostic in protocol mode\nlog in protocol mode\nlog in batch mode\n7: 01:01:01 1. e4 (-#1) 1,234,567\n",
             readFile("vorantis.log"));
+}
+
+// A log that cannot be written (here a directory stands in its place) is told on the
+// console in batch mode, and never on the protocol stream.
+TEST(Output, AnUnwritableLogStaysOffTheProtocolStream) {
+  initializeEngineForTests();
+  ScopedTempDirectory directory;
+  std::filesystem::create_directory("vorantis.log");
+  setProtocolMode(true);
+  testing::internal::CaptureStdout();
+  logMessage("lost\n");
+  printDiagnostic("lost too\n");
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+
+  setProtocolMode(false);
+  testing::internal::CaptureStdout();
+  logMessage("shown\n");
+  EXPECT_EQ("shown\nCould not open file 'vorantis.log'.", testing::internal::GetCapturedStdout());
+  setProtocolMode(true);
 }
 
 }  // namespace

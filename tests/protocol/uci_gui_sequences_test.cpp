@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,25 @@ TEST(UciGuiSequences, PyChessAnswersToReadyOkEndAfterOneRound) {
   EXPECT_EQ(1, readyAnswers);
   engine.send("isready");
   EXPECT_EQ(std::vector<std::string>{"readyok"}, engine.readUntil("readyok"));
+}
+
+// GUIs choose the engine's working directory; where the log cannot be written the
+// engine answers as anywhere else.
+TEST(UciGuiSequences, AnUnwritableLogDirectoryChangesNoAnswer) {
+  EngineProcess engine;
+  engine.send("isready");
+  ASSERT_FALSE(engine.readUntil("readyok").empty());
+  std::filesystem::remove(engine.directory() / "vorantis.log");
+  std::filesystem::create_directory(engine.directory() / "vorantis.log");
+  engine.send("setoption name NalimovPath value /no/such/directory");
+  engine.send("position fen 8/8/8/8/8/8/8/8 w - - 0 1");
+  engine.send("isready");
+  EXPECT_EQ(std::vector<std::string>{"readyok"}, engine.readUntil("readyok"));
+  engine.send("position startpos");
+  engine.send("go depth 4");
+  const std::vector<std::string> lines = engine.readUntil("bestmove");
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_TRUE(line.rfind("info ", 0) == 0 || line.rfind("bestmove ", 0) == 0) << line;
 }
 
 }  // namespace
