@@ -1,61 +1,59 @@
 # Set-up, build and test entry points. `make run` builds the optimised engine and
 # starts it in UCI mode; `make test` builds and runs every test, also under the
-# sanitizers, and replays the fuzzers' corpus.
+# sanitizers, and replays the fuzzers' corpus. `make dev` is the quick plain build
+# for editing.
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
-# The engine of `make build` and `make run` is optimised across files (LTO=1) and
-# guided by a profile of its own bench (PGO=1); PGO=0 LTO=0 gives the plain build.
+# The optimised engine: clang (its code for the search runs faster than GCC's here),
+# optimised across files (LTO=1) and guided by a profile of its own bench (PGO=1).
+# ENGINE_CXX=g++ builds it with GCC; PGO=0 LTO=0 is the plain optimised build.
+ENGINE_CXX ?= clang++
 PGO ?= 1
 LTO ?= 1
-# The engine's compiler: clang's code for the search runs faster than GCC's here;
-# ENGINE_CXX=g++ builds the engine with GCC.
-ENGINE_CXX ?= clang++
+# BOLT=1 has llvm-bolt lay the profiled engine's code out anew from a run of its
+# bench, hot paths together; its gain here is within the noise of a measurement.
+BOLT ?= 0
+# The LLVM release whose Debian packages give llvm-bolt.
+LLVM_VERSION ?= 19
 
-ENGINE_COMPILER = $$(command -v $(ENGINE_CXX))
-ENGINE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(ENGINE_COMPILER) \
+# One build directory per configuration: changing the compiler or an option builds
+# in another directory instead of reconfiguring one. The engine is copied to
+# $(BUILD)/vorantis.
+CONFIG = $(notdir $(ENGINE_CXX))$(if $(filter 1,$(PGO)),-pgo)$(if $(filter 1,$(LTO)),-lto)$(if $(filter 1,$(BOLT)),-bolt)
+CONFIG_DIR = $(BUILD)/$(CONFIG)
+ENGINE = $(BUILD)/vorantis
+ENGINE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$$(command -v $(ENGINE_CXX)) -DBUILD_TESTING=OFF \
   -DVORANTIS_LTO=$(if $(filter 1,$(LTO)),ON,OFF) -DVORANTIS_KEEP_RELOCATIONS=$(if $(filter 1,$(BOLT)),ON,OFF)
-# A build directory configured with another compiler is configured afresh: CMake
-# itself would drop every other setting of the directory with the compiler.
-FORGET_OTHER_COMPILER = if [ -f $(1)/CMakeCache.txt ] && \
-  ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(ENGINE_COMPILER)$$" $(1)/CMakeCache.txt; then \
-  echo "$(1) was configured with another compiler: configuring it afresh"; rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
-# BOLT=1 (the default with the profile): llvm-bolt then lays the optimised engine's
-# code out anew from a run of its bench, hot paths together and cold code aside.
-BOLT ?= $(if $(filter 0,$(PGO)),0,1)
-LLVM_BOLT ?= /usr/lib/llvm-19/bin/llvm-bolt
-BOLT_FLAGS = -reorder-blocks=ext-tsp -reorder-functions=cdsort -split-functions -split-all-cold -icf=1
 # The instrumented engine that records the profile, and where the profile goes.
-PROFILE_BUILD = $(BUILD)/profile-build
-PROFILE_DIR = $(abspath $(BUILD))/profile
+PROFILE_BUILD = $(CONFIG_DIR)/profile-build
+PROFILE_DIR = $(abspath $(CONFIG_DIR))/profile
 # clang leaves raw profiles that must be merged into one before the optimised build.
 MERGE_PROFILE = $(if $(findstring clang,$(ENGINE_CXX)),llvm-profdata merge -output=default.profdata *.profraw,true)
-# The tests build a plain engine of their own, so the optimised build/vorantis stays.
+LLVM_BOLT = /usr/lib/llvm-$(LLVM_VERSION)/bin/llvm-bolt
+BOLT_FLAGS = -reorder-blocks=ext-tsp -reorder-functions=cdsort -split-functions -split-all-cold -icf=1
+BOLT_PACKAGES = $(if $(filter 1,$(BOLT)),bolt-$(LLVM_VERSION) libbolt-$(LLVM_VERSION)-dev)
+# The tests build a plain engine of their own, so the optimised one stays.
 TEST_BUILD ?= build-tests
 TEST_FLAGS = -DVORANTIS_LTO=OFF -DVORANTIS_PGO=
+DEV_BUILD = $(BUILD)/dev
 
-.PHONY: all deps build run install test test-release test-asan test-tsan perft bench fuzz fuzz-build fuzz-regression clean
+.PHONY: all deps build dev run install bench test test-release test-asan test-tsan perft fuzz fuzz-build \
+  fuzz-regression clean
 
 all: build
 
 deps:
-	@scripts/install-dependencies.sh
+	@scripts/install-dependencies.sh $(BOLT_PACKAGES)
 
-ifeq ($(PGO),0)
-build: deps
-	@$(call FORGET_OTHER_COMPILER,$(BUILD))
-	cmake -S . -B $(BUILD) $(ENGINE_FLAGS) -DVORANTIS_PGO= $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target vorantis
-else
 # The profile is taken anew whenever the instrumented engine changed; the bench runs
 # in the profile directory, where its vorantis.log stays too.
 build: deps
-	@$(call FORGET_OTHER_COMPILER,$(PROFILE_BUILD))
-	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(ENGINE_COMPILER) -DBUILD_TESTING=OFF \
-	  -DVORANTIS_PGO=generate \
-	  -DVORANTIS_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_FLAGS)
+ifeq ($(PGO),1)
+	cmake -S . -B $(PROFILE_BUILD) $(ENGINE_FLAGS) -DVORANTIS_LTO=OFF -DVORANTIS_KEEP_RELOCATIONS=OFF \
+	  -DVORANTIS_PGO=generate -DVORANTIS_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_FLAGS)
 	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target vorantis
 	@if [ ! -f $(PROFILE_DIR)/bench.txt ] || [ $(PROFILE_BUILD)/vorantis -nt $(PROFILE_DIR)/bench.txt ]; then \
 	  echo "Taking the profile from the bench of the instrumented engine"; \
@@ -63,30 +61,44 @@ build: deps
 	  (cd $(PROFILE_DIR) && $(abspath $(PROFILE_BUILD))/vorantis bench > bench.txt.new && $(MERGE_PROFILE)) && \
 	  mv $(PROFILE_DIR)/bench.txt.new $(PROFILE_DIR)/bench.txt; \
 	fi
-	@$(call FORGET_OTHER_COMPILER,$(BUILD))
-	cmake -S . -B $(BUILD) $(ENGINE_FLAGS) -DVORANTIS_PGO=use -DVORANTIS_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target vorantis
+	cmake -S . -B $(CONFIG_DIR) $(ENGINE_FLAGS) -DVORANTIS_PGO=use -DVORANTIS_PROFILE_DIR=$(PROFILE_DIR) $(CMAKE_FLAGS)
+else
+	cmake -S . -B $(CONFIG_DIR) $(ENGINE_FLAGS) -DVORANTIS_PGO= $(CMAKE_FLAGS)
+endif
+	cmake --build $(CONFIG_DIR) -j $(JOBS) --target vorantis
 ifeq ($(BOLT),1)
 # A freshly linked engine has no BOLT note yet: it is instrumented, runs the bench in
 # the profile directory and is rewritten from what that run recorded.
-	@if ! readelf -S $(BUILD)/vorantis | grep -q bolt_info; then \
+	@if ! readelf -S $(CONFIG_DIR)/vorantis | grep -q bolt_info; then \
 	  echo "Laying out the engine's code from a run of its bench (llvm-bolt)"; \
-	  $(LLVM_BOLT) $(BUILD)/vorantis -instrument -instrumentation-file=$(PROFILE_DIR)/bolt.fdata \
+	  mkdir -p $(PROFILE_DIR) && \
+	  $(LLVM_BOLT) $(CONFIG_DIR)/vorantis -instrument -instrumentation-file=$(PROFILE_DIR)/bolt.fdata \
 	    -o $(PROFILE_DIR)/vorantis-instrumented > $(PROFILE_DIR)/bolt.log 2>&1 && \
 	  (cd $(PROFILE_DIR) && rm -f bolt.fdata && ./vorantis-instrumented bench > bolt-bench.txt) && \
-	  $(LLVM_BOLT) $(BUILD)/vorantis -data=$(PROFILE_DIR)/bolt.fdata $(BOLT_FLAGS) \
-	    -o $(BUILD)/vorantis.bolt >> $(PROFILE_DIR)/bolt.log 2>&1 && \
-	  mv $(BUILD)/vorantis.bolt $(BUILD)/vorantis || { cat $(PROFILE_DIR)/bolt.log; exit 1; }; \
+	  $(LLVM_BOLT) $(CONFIG_DIR)/vorantis -data=$(PROFILE_DIR)/bolt.fdata $(BOLT_FLAGS) \
+	    -o $(CONFIG_DIR)/vorantis.bolt >> $(PROFILE_DIR)/bolt.log 2>&1 && \
+	  mv $(CONFIG_DIR)/vorantis.bolt $(CONFIG_DIR)/vorantis || { cat $(PROFILE_DIR)/bolt.log; exit 1; }; \
 	fi
 endif
-endif
+	@cmp -s $(CONFIG_DIR)/vorantis $(ENGINE) || cp $(CONFIG_DIR)/vorantis $(ENGINE)
+	@echo "Engine: $(ENGINE) (built in $(CONFIG_DIR))"
+
+# The plain optimised engine in $(BUILD)/dev, rebuilt from only what changed.
+dev:
+	cmake -S . -B $(DEV_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(DEV_BUILD) -j $(JOBS) --target vorantis
+	@echo "Engine: $(DEV_BUILD)/vorantis"
 
 run: build
-	@exec $(BUILD)/vorantis
+	@exec $(ENGINE)
 
 # The engine into PREFIX/bin (default /usr/local/bin).
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	install -D -m 755 $(ENGINE) $(PREFIX)/bin/vorantis
+
+# The optimised engine's bench: its node count and speed.
+bench: build
+	$(ENGINE) bench
 
 test: test-release test-asan test-tsan fuzz-regression
 
@@ -140,4 +152,4 @@ fuzz: fuzz-build
 	done
 
 clean:
-	rm -rf build build-tests build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) $(TEST_BUILD) build-asan build-tsan $(FUZZ_BUILD)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if any is missing.
+# Installs the Debian packages the build and the tests need, if any is missing; the
+# packages named as arguments too (the Makefile names llvm-bolt's for BOLT=1).
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libgaviotatb-dev gaviotatb libfathom-dev
-          clang llvm libclang-rt-14-dev bolt-19 libbolt-19-dev)
+          clang llvm libclang-rt-14-dev "$@")
 
 missing=()
 for package in "${packages[@]}"; do
