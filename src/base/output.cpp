@@ -43,38 +43,48 @@ void initializeOutput() {
   if (FILE* file = std::fopen(LOG_FILE_NAME, "w")) std::fclose(file);
 }
 
+namespace {
+
+enum class Channel { PROTOCOL, DIAGNOSTIC, LOG };
+
+// One message of a channel: protocol lines are formatted into 4096 bytes, log
+// messages and diagnostics into 1024.
+void emit(Channel channel, const char* format, va_list arguments) {
+  char text[4096];
+  std::vsnprintf(text, channel == Channel::PROTOCOL ? sizeof text : 1024, format, arguments);
+  if (channel == Channel::PROTOCOL) {
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  } else if (channel == Channel::LOG || protocolMode) {
+    writeLog(text);
+  } else {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
 void sendProtocolLine(const char* format, ...) {
-  char line[4096];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(line, sizeof line, format, arguments);
+  emit(Channel::PROTOCOL, format, arguments);
   va_end(arguments);
-  std::fputs(line, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 void logMessage(const char* format, ...) {
-  char message[1024];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(message, sizeof message, format, arguments);
+  emit(Channel::LOG, format, arguments);
   va_end(arguments);
-  writeLog(message);
 }
 
 void printDiagnostic(const char* format, ...) {
-  char message[1024];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(message, sizeof message, format, arguments);
+  emit(Channel::DIAGNOSTIC, format, arguments);
   va_end(arguments);
-  if (protocolMode) {
-    writeLog(message);
-  } else {
-    std::fputs(message, stdout);
-    std::fflush(stdout);
-  }
 }
 
 TextBuffer createTextBuffer() {

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "board/legality.h"
 #include "board/position.h"
 #include "engine_process.h"
-#include "protocol/uci_text.h"
-#include "test_support.h"
+#include "protocol/uci_fixture.h"
 
 namespace {
 
@@ -24,67 +22,8 @@ const char* MIDDLEGAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ
 const char* QUEENS = "7k/5ppp/QQQQ4/QQQ5/qqqq4/qqq5/5PPP/7K w - - 0 1";
 const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 
-std::vector<std::string> tokensOf(const std::string& line) {
-  std::vector<std::string> tokens;
-  std::size_t cursor = 0;
-  for (std::string token = nextToken(line, cursor); !token.empty(); token = nextToken(line, cursor)) {
-    tokens.push_back(token);
-  }
-  return tokens;
-}
-
-// "bestmove <move> [ponder <move>]" split into its two moves ("" where absent).
-struct BestMoveLine {
-  std::string best, ponder;
-};
-
-BestMoveLine bestMoveOf(const std::vector<std::string>& lines) {
-  BestMoveLine result;
-  if (lines.empty()) return result;
-  const std::vector<std::string> tokens = tokensOf(lines.back());
-  if (tokens.size() >= 2) result.best = tokens[1];
-  if (tokens.size() >= 4 && tokens[2] == "ponder") result.ponder = tokens[3];
-  return result;
-}
-
-// The last "info depth" line that carries a score, and the moves of its variation.
-std::string lastScoreLine(const std::vector<std::string>& lines) {
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    if (line->find(" score ") != std::string::npos) return *line;
-  }
-  return "";
-}
-
-std::vector<std::string> variationOf(const std::string& line) {
-  const std::vector<std::string> tokens = tokensOf(line);
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i] == "pv") return std::vector<std::string>(tokens.begin() + static_cast<long>(i) + 1, tokens.end());
-  }
-  return {};
-}
-
-bool legalIn(const std::string& fen, const std::string& move) {
-  return isLegalMove(contextFromFen(fen)->position, parseCoordinateMove(move));
-}
-
-class UciLimits : public testing::Test {
+class UciLimits : public UciSession {
  protected:
-  void SetUp() override {
-    engine.send("uci");
-    ASSERT_FALSE(engine.readUntil("uciok").empty());
-  }
-
-  // No "bestmove" arrives for a while.
-  void expectNoBestMoveFor(milliseconds wait) {
-    const auto deadline = steady_clock::now() + wait;
-    std::string line;
-    while (steady_clock::now() < deadline) {
-      if (engine.readLine(line, milliseconds(20))) {
-        ASSERT_EQ(std::string::npos, line.find("bestmove")) << line;
-      }
-    }
-  }
-
   // The move played is the first move of the line reported last; the ponder move
   // is that line's second move, or none.
   void expectMovePlayedIsTheLineReported(const std::vector<std::string>& lines, const std::string& fen) {
@@ -96,16 +35,6 @@ class UciLimits : public testing::Test {
     EXPECT_EQ(variation[0], played.best) << lastScoreLine(lines);
     EXPECT_EQ(variation.size() >= 2 ? variation[1] : "", played.ponder) << lastScoreLine(lines);
   }
-
-  // Milliseconds from the command to its "bestmove", and the lines up to it.
-  long timedSearch(const std::string& command, std::vector<std::string>& lines, seconds timeout = seconds(10)) {
-    const auto start = steady_clock::now();
-    engine.send(command);
-    lines = engine.readUntil("bestmove", timeout);
-    return static_cast<long>(std::chrono::duration_cast<milliseconds>(steady_clock::now() - start).count());
-  }
-
-  EngineProcess engine;
 };
 
 TEST_F(UciLimits, EveryLimitEndsTheFirstIterationOfAWildPosition) {

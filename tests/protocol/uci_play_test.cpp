@@ -6,91 +6,19 @@
 #include <thread>
 #include <vector>
 
-#include "board/legality.h"
 #include "board/position.h"
 #include "engine_process.h"
+#include "protocol/uci_fixture.h"
 #include "protocol/uci_text.h"
-#include "test_support.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-std::string bestMoveOf(const std::vector<std::string>& lines) {
-  if (lines.empty()) return "";
-  std::size_t cursor = 0;
-  const std::string& last = lines.back();
-  nextToken(last, cursor);
-  return nextToken(last, cursor);
-}
-
-bool legalIn(const std::string& fen, const std::string& move) {
-  return isLegalMove(contextFromFen(fen)->position, parseCoordinateMove(move));
-}
-
-// The last "info depth" line that carries a score.
-std::string lastScoreLine(const std::vector<std::string>& lines) {
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    if (line->find(" score ") != std::string::npos) return *line;
-  }
-  return "";
-}
-
-bool isNumber(const std::string& token) {
-  const std::size_t start = !token.empty() && token[0] == '-' ? 1 : 0;
-  return token.size() > start && token.find_first_not_of("0123456789", start) == std::string::npos;
-}
-
-bool isCoordinateMove(const std::string& token) {
-  return (token.size() == 4 || (token.size() == 5 && std::string("qrbn").find(token[4]) != std::string::npos)) &&
-         token[0] >= 'a' && token[0] <= 'h' && token[1] >= '1' && token[1] <= '8' && token[2] >= 'a' &&
-         token[2] <= 'h' && token[3] >= '1' && token[3] <= '8';
-}
-
-// "info depth D seldepth S time T nodes N score cp|mate X tbhits H pv" and one to
-// eight moves.
-bool isCompleteInfoLine(const std::string& line) {
-  std::vector<std::string> tokens;
-  std::size_t cursor = 0;
-  for (std::string token = nextToken(line, cursor); !token.empty(); token = nextToken(line, cursor)) {
-    tokens.push_back(token);
-  }
-  const char* fields[] = {"info", "depth", "", "seldepth", "", "time", "", "nodes", "", "score", "*", "", "tbhits", "", "pv"};
-  const std::size_t count = sizeof fields / sizeof fields[0];
-  if (tokens.size() < count + 1 || tokens.size() > count + 8) return false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string field = fields[i];
-    if (field.empty() ? !isNumber(tokens[i]) : field == "*" ? tokens[i] != "cp" && tokens[i] != "mate" : tokens[i] != field) {
-      return false;
-    }
-  }
-  for (std::size_t i = count; i < tokens.size(); ++i) {
-    if (!isCoordinateMove(tokens[i])) return false;
-  }
-  return true;
-}
-
 const char* MIDDLEGAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - - 0 7";
 
-class UciPlay : public testing::Test {
- protected:
-  void SetUp() override {
-    engine.send("uci");
-    ASSERT_FALSE(engine.readUntil("uciok").empty());
-  }
-  // Nothing arrives for a while: the search is still running.
-  void expectSilenceFor(milliseconds wait) {
-    const auto deadline = steady_clock::now() + wait;
-    std::string line;
-    while (steady_clock::now() < deadline) {
-      if (engine.readLine(line, milliseconds(20))) {
-        ASSERT_EQ(std::string::npos, line.find("bestmove")) << line;
-      }
-    }
-  }
-  EngineProcess engine;
-};
+class UciPlay : public UciSession {};
 
 TEST_F(UciPlay, FixedTimePerMove) {
   engine.send(std::string("position fen ") + MIDDLEGAME);
@@ -99,7 +27,7 @@ TEST_F(UciPlay, FixedTimePerMove) {
   const std::vector<std::string> lines = engine.readUntil("bestmove");
   const auto elapsed = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start).count();
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(lines))) << lines.back();
+  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(lines).best)) << lines.back();
   EXPECT_GE(elapsed, 100);
   EXPECT_LT(elapsed, 1500);
   // Every field before the variation, which GUIs read up to the end of the line.
@@ -135,18 +63,18 @@ TEST_F(UciPlay, ClockWithAndWithoutMovesToGo) {
   engine.send("go wtime 2000 btime 2000 winc 20 binc 20");
   std::vector<std::string> lines = engine.readUntil("bestmove", std::chrono::seconds(5));
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(legalIn("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", bestMoveOf(lines)));
+  EXPECT_TRUE(legalIn("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", bestMoveOf(lines).best));
   engine.send("position startpos moves e2e4");
   engine.send("go wtime 5000 btime 3000 movestogo 5");
   lines = engine.readUntil("bestmove", std::chrono::seconds(5));
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(legalIn("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", bestMoveOf(lines)));
+  EXPECT_TRUE(legalIn("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", bestMoveOf(lines).best));
 }
 
 TEST_F(UciPlay, InfiniteAnalysisEndsOnStopAndAnswersIsReadyMeanwhile) {
   engine.send(std::string("position fen ") + MIDDLEGAME);
   engine.send("go infinite");
-  expectSilenceFor(milliseconds(400));
+  expectNoBestMoveFor(milliseconds(400));
   engine.send("isready");
   const std::vector<std::string> ready = engine.readUntil("readyok", std::chrono::seconds(2));
   ASSERT_FALSE(ready.empty());
@@ -154,25 +82,25 @@ TEST_F(UciPlay, InfiniteAnalysisEndsOnStopAndAnswersIsReadyMeanwhile) {
   engine.send("stop");
   const std::vector<std::string> lines = engine.readUntil("bestmove", std::chrono::seconds(2));
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(lines)));
+  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(lines).best));
 }
 
 TEST_F(UciPlay, PonderingWaitsForPonderHitOrStop) {
   engine.send("position startpos moves e2e4 e7e5 g1f3");
   engine.send("go ponder wtime 1000 btime 1000");
-  expectSilenceFor(milliseconds(700));  // past the budget: a ponder search never stops by the clock
+  expectNoBestMoveFor(milliseconds(700));  // past the budget: a ponder search never stops by the clock
   engine.send("ponderhit");
   std::vector<std::string> lines = engine.readUntil("bestmove", std::chrono::seconds(2));
   ASSERT_FALSE(lines.empty());
   const std::string afterNf3 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2";
-  EXPECT_TRUE(legalIn(afterNf3, bestMoveOf(lines)));
+  EXPECT_TRUE(legalIn(afterNf3, bestMoveOf(lines).best));
 
   engine.send("go ponder wtime 60000 btime 60000");
-  expectSilenceFor(milliseconds(300));
+  expectNoBestMoveFor(milliseconds(300));
   engine.send("stop");
   lines = engine.readUntil("bestmove", std::chrono::seconds(2));
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(legalIn(afterNf3, bestMoveOf(lines)));
+  EXPECT_TRUE(legalIn(afterNf3, bestMoveOf(lines).best));
 }
 
 TEST_F(UciPlay, DepthAndNodeLimitsEndTheSearchByThemselves) {
@@ -197,17 +125,17 @@ TEST_F(UciPlay, MateSearchFindsTheMateAndStopsOnRequest) {
   engine.send("go mate 2");
   std::vector<std::string> lines = engine.readUntil("bestmove", std::chrono::seconds(10));
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ("g3g6", bestMoveOf(lines));
+  EXPECT_EQ("g3g6", bestMoveOf(lines).best);
   EXPECT_NE(std::string::npos, lastScoreLine(lines).find("score mate 2"));
 
   // No mate within the length: a stop still gives a legal move.
   engine.send("position startpos");
   engine.send("go mate 30");
-  expectSilenceFor(milliseconds(300));
+  expectNoBestMoveFor(milliseconds(300));
   engine.send("stop");
   lines = engine.readUntil("bestmove", std::chrono::seconds(3));
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(legalIn(START_FEN, bestMoveOf(lines)));
+  EXPECT_TRUE(legalIn(START_FEN, bestMoveOf(lines).best));
 }
 
 TEST_F(UciPlay, PositionsWithoutAMoveAnswerAtOnce) {
@@ -235,31 +163,31 @@ TEST_F(UciPlay, PositionsWithoutAMoveAnswerAtOnce) {
 TEST_F(UciPlay, SecondGoStopsTheFirstSearch) {
   engine.send(std::string("position fen ") + MIDDLEGAME);
   engine.send("go infinite");
-  expectSilenceFor(milliseconds(200));
+  expectNoBestMoveFor(milliseconds(200));
   engine.send("go depth 3");
   std::vector<std::string> first = engine.readUntil("bestmove", std::chrono::seconds(3));
   ASSERT_FALSE(first.empty());
   std::vector<std::string> second = engine.readUntil("bestmove", std::chrono::seconds(5));
   ASSERT_FALSE(second.empty());
-  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(first)));
-  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(second)));
+  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(first).best));
+  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(second).best));
 }
 
 TEST_F(UciPlay, SearchMovesRestrictTheRootMoves) {
   engine.send("position startpos");
   engine.send("go depth 5 searchmoves a2a3 h2h3");
   const std::vector<std::string> lines = engine.readUntil("bestmove", std::chrono::seconds(5));
-  const std::string best = bestMoveOf(lines);
+  const std::string best = bestMoveOf(lines).best;
   EXPECT_TRUE(best == "a2a3" || best == "h2h3") << best;
 }
 
 TEST_F(UciPlay, OptionsSentDuringASearchWaitForItsEnd) {
   engine.send(std::string("position fen ") + MIDDLEGAME);
   engine.send("go infinite");
-  expectSilenceFor(milliseconds(200));
+  expectNoBestMoveFor(milliseconds(200));
   engine.send("setoption name Hash value 64");
   engine.send("setoption name Number Of Threads value 3");
-  expectSilenceFor(milliseconds(200));
+  expectNoBestMoveFor(milliseconds(200));
   engine.send("stop");
   ASSERT_FALSE(engine.readUntil("bestmove", std::chrono::seconds(2)).empty());
   engine.send("go movetime 200");
@@ -269,7 +197,7 @@ TEST_F(UciPlay, OptionsSentDuringASearchWaitForItsEnd) {
 TEST_F(UciPlay, TablebasesSetDuringASearchServeTheNextOne) {
   engine.send("position fen 8/8/8/3k4/8/8/8/R3K3 w - - 0 1");
   engine.send("go infinite");
-  expectSilenceFor(milliseconds(100));
+  expectNoBestMoveFor(milliseconds(100));
   engine.send("setoption name NalimovPath value /usr/share/gaviotatb/gtb4");
   engine.send("stop");
   ASSERT_FALSE(engine.readUntil("bestmove", std::chrono::seconds(2)).empty());
@@ -283,7 +211,7 @@ TEST_F(UciPlay, TablebasesSetDuringASearchServeTheNextOne) {
 TEST_F(UciPlay, QuitDuringASearchEndsTheProcessCleanly) {
   engine.send(std::string("position fen ") + MIDDLEGAME);
   engine.send("go infinite");
-  expectSilenceFor(milliseconds(200));
+  expectNoBestMoveFor(milliseconds(200));
   const auto start = steady_clock::now();
   engine.send("quit");
   EXPECT_EQ(0, engine.waitForExit(std::chrono::seconds(3)));
@@ -297,7 +225,7 @@ TEST(UciPlayThreads, FourThreadsReportOneBestMove) {
   engine.send("go movetime 500");
   const std::vector<std::string> lines = engine.readUntil("bestmove", std::chrono::seconds(4));
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(lines)));
+  EXPECT_TRUE(legalIn(MIDDLEGAME, bestMoveOf(lines).best));
   engine.send("go depth 6");
   ASSERT_FALSE(engine.readUntil("bestmove", std::chrono::seconds(10)).empty());
   engine.send("isready");
