@@ -4,6 +4,7 @@
 # medians. The node counts must agree, or the comparison is meaningless.
 #   scripts/bench-compare.sh OLD_BINARY NEW_BINARY [RUNS] [CORE]
 set -euo pipefail
+source "$(dirname "$0")/median.sh"
 
 if [ $# -lt 2 ]; then
   echo "usage: $0 OLD_BINARY NEW_BINARY [RUNS] [CORE]" >&2
@@ -21,7 +22,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 : > old.nps
 : > new.nps
@@ -45,5 +45,4 @@ echo "new median: $newMedian nodes/second ($(sort -u new.nodes | tr '\n' ' ')nod
 awk -v o="$oldMedian" -v n="$newMedian" 'BEGIN { printf "new/old: %.3f\n", n / o }'
 # The ratio of each run's pair, old then new a few seconds apart: a slow drift of the
 # machine's speed moves both of a pair alike.
-paste old.nps new.nps | awk '{ print $2 / $1 }' | sort -g |
-  awk '{ v[NR] = $1 } END { printf "median of the runs\x27 new/old: %.3f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+echo "median of the runs' new/old: $(paste old.nps new.nps | awk '{ print $2 / $1 }' | median %.3f)"

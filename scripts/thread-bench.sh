@@ -10,6 +10,7 @@
 #   scripts/thread-bench.sh [ENGINE] [DEPTH] [RUNS] [THREAD COUNTS...]
 # Defaults: build/vorantis, depth 10, 5 runs, threads 1 2 3 4.
 set -euo pipefail
+source "$(dirname "$0")/median.sh"
 
 repository=$(cd "$(dirname "$0")/.." && pwd)
 engine=$(realpath "${1:-$repository/build/vorantis}")
@@ -28,7 +29,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 # Reads engine lines until one starts with the prefix; the last depth line is left
 # in lastInfo, the last progress line in lastProgress.
