@@ -10,19 +10,13 @@
 #include "board/types.h"
 #include "search/multi_pv.h"
 #include "search/principal_variation.h"
+#include "search/score.h"
 
 struct TranspositionTable;
 struct PawnHashEntry;
 struct EvaluationCacheEntry;
 struct SearchContext;
 
-constexpr int MATE_SCORE = 30000;
-constexpr int MATE_THRESHOLD = 29900;
-// The highest score that is not a mate: a tablebase win at the root. Every score
-// above it comes from a mate, or is the bound of a search that met one (a capped
-// null move, a window around a mate score).
-constexpr int HIGHEST_WIN_SCORE = 29000;
-constexpr bool isMateScore(int score) { return score > HIGHEST_WIN_SCORE || score < -HIGHEST_WIN_SCORE; }
 
 // Context states.
 constexpr std::int32_t SEARCH_RUNNING = 0;

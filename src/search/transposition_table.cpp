@@ -152,15 +152,33 @@ void newSearchDate(TranspositionTable& table) {
   table.date.store(static_cast<std::uint8_t>((table.date.load(RELAXED) + 1) % 16), RELAXED);
 }
 
+namespace {
+
+// Whether the slot, whose data words were read as given, holds the key: its lock
+// words are the key's halves XOR those data words, so a slot torn by two writers
+// matches no key.
+inline bool slotHoldsKey(const HashEntry& entry, std::uint64_t key, std::uint32_t dataLow, std::uint32_t dataHigh) {
+  return (entry.lockLow.load(RELAXED) ^ dataLow) == static_cast<std::uint32_t>(key) &&
+         (entry.lockHigh.load(RELAXED) ^ dataHigh) == static_cast<std::uint32_t>(key >> 32);
+}
+
+// Which slot a new key takes from a bucket holding entries of earlier searches: the
+// oldest, and of those the shallowest. Age counts the searches since the entry's,
+// modulo the sixteen dates; depth is read unsigned, so a negative depth ranks as
+// deep as can be.
+inline int replacementRank(std::uint32_t dataLow, std::uint32_t dataHigh, int tableDate) {
+  const HashEntryData entry = decodeEntry(dataLow, dataHigh);
+  return ((tableDate - entry.date) & 15) * 256 - static_cast<std::uint8_t>(entry.depth);
+}
+
+}  // namespace
+
 bool probeTable(const TranspositionTable& table, std::uint64_t key, HashEntryData& data) {
-  const std::uint32_t keyLow = static_cast<std::uint32_t>(key);
-  const std::uint32_t keyHigh = static_cast<std::uint32_t>(key >> 32);
   const HashEntry* bucket = bucketOf(table, key);
   for (int slot = 0; slot < 4; ++slot) {
     const std::uint32_t dataLow = bucket[slot].dataLow.load(RELAXED);
     const std::uint32_t dataHigh = bucket[slot].dataHigh.load(RELAXED);
-    if ((bucket[slot].lockLow.load(RELAXED) ^ dataLow) == keyLow &&
-        (bucket[slot].lockHigh.load(RELAXED) ^ dataHigh) == keyHigh) {
+    if (slotHoldsKey(bucket[slot], key, dataLow, dataHigh)) {
       data = decodeEntry(dataLow, dataHigh);
       return true;
     }
@@ -178,8 +196,8 @@ namespace {
   const bool raiseLowerBound =
       static_cast<std::int16_t>(value) > old.value && bound == BOUND_LOWER && old.bound == BOUND_LOWER;
   int newValue = value, newDepth = depth, newBound = bound;
-  const int oldDepthUnsigned = static_cast<int>((dataLow >> 16) & 0xFF);
-  if (depth < oldDepthUnsigned && !raiseLowerBound) {
+  // The stored depth is compared unsigned, as the replacement ranks it.
+  if (depth < static_cast<std::uint8_t>(old.depth) && !raiseLowerBound) {
     newValue = old.value;
     newDepth = old.depth;
     newBound = old.bound;
@@ -202,8 +220,6 @@ namespace {
 }  // namespace
 
 void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int depth, Move move, int bound) {
-  const std::uint32_t keyLow = static_cast<std::uint32_t>(key);
-  const std::uint32_t keyHigh = static_cast<std::uint32_t>(key >> 32);
   HashEntry* bucket = bucketOf(table, key);
   const int tableDate = table.date.load(RELAXED);
   move &= 0xFFFF;
@@ -213,7 +229,7 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
     HashEntry& entry = bucket[slot];
     const std::uint32_t dataLow = entry.dataLow.load(RELAXED);
     const std::uint32_t dataHigh = entry.dataHigh.load(RELAXED);
-    if ((entry.lockLow.load(RELAXED) ^ dataLow) == keyLow && (entry.lockHigh.load(RELAXED) ^ dataHigh) == keyHigh) {
+    if (slotHoldsKey(entry, key, dataLow, dataHigh)) {
       updateSlot(table, entry, key, dataLow, dataHigh, value, depth, move, bound, tableDate);
       return;
     }
@@ -223,19 +239,16 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
   // every slot is of this search, which is tested first as it is the common case.
   std::uint32_t otherDates = 0;
   for (int slot = 0; slot < 4; ++slot) {
-    otherDates |= ((bucket[slot].dataHigh.load(RELAXED) >> 16) ^ static_cast<std::uint32_t>(tableDate)) & 0xFF;
+    otherDates |= static_cast<std::uint32_t>(decodeEntry(0, bucket[slot].dataHigh.load(RELAXED)).date ^ tableDate);
   }
   int victim = 0;
   if (otherDates != 0) {
-    // Each score carries its reversed slot number in the low bits, so one maximum
-    // picks the first of equal scores.
+    // Each rank carries its reversed slot number in the low bits, so one maximum
+    // picks the first of equal ranks; a slot ranked 0 or below is never taken.
     int best = 0;
     for (int slot = 0; slot < 4; ++slot) {
-      const std::uint32_t dataLow = bucket[slot].dataLow.load(RELAXED);
-      const std::uint32_t dataHigh = bucket[slot].dataHigh.load(RELAXED);
-      const int score = ((tableDate - static_cast<int>((dataHigh >> 16) & 0xFF)) & 15) * 256 -
-                        static_cast<int>((dataLow >> 16) & 0xFF);
-      const int ranked = score * 4 + (3 - slot);
+      const int rank = replacementRank(bucket[slot].dataLow.load(RELAXED), bucket[slot].dataHigh.load(RELAXED), tableDate);
+      const int ranked = rank * 4 + (3 - slot);
       if (ranked > best) best = ranked;
     }
     if (best >= 4) victim = 3 - (best & 3);
@@ -244,7 +257,7 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
   HashEntry& entry = bucket[victim];
   const std::uint32_t victimDataHigh = entry.dataHigh.load(RELAXED);
   const bool empty = entry.lockLow.load(RELAXED) == 0 && entry.lockHigh.load(RELAXED) == 0;
-  const int victimDate = static_cast<int>((victimDataHigh >> 16) & 0xFF);
+  const int victimDate = decodeEntry(0, victimDataHigh).date;
   const int moveDepth = move == NO_MOVE ? -128 : depth;
   const std::uint32_t newDataLow = packDataLow(value, depth, moveDepth);
   const std::uint32_t newDataHigh = packDataHigh(move, tableDate, bound);

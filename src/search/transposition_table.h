@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/score.h"
 
 struct SearchContext;
 
@@ -47,7 +48,10 @@ struct TranspositionTable {
 extern TranspositionTable sharedTable;
 extern TranspositionTable spareTable;
 
-constexpr std::uint32_t EMPTY_DATA_LOW = 0x80807530;
+// An empty entry's data words: the upper bound 30000, which cuts no search off, at
+// depth and move depth -128, shallower than any stored result; no move, date 0.
+// Its lock words are 0.
+constexpr std::uint32_t EMPTY_DATA_LOW = 0x7530u | 0x80u << 16 | 0x80u << 24;
 constexpr std::uint32_t EMPTY_DATA_HIGH = NO_MOVE;
 
 // Releases the array and allocates 2^bits + 3 entries (bits clamped to 10..56),
@@ -84,15 +88,17 @@ void storeEntry(TranspositionTable& table, std::uint64_t key, int value, int dep
 // Seeds the table with the context's principal variation along its line.
 void storePrincipalVariation(SearchContext& context);
 
+// Mate scores are stored counted from the node that stores them and read back
+// counted from the root of the node that reads them.
 inline int valueToTable(int value, int ply) {
-  if (value >= 29900) return value + ply;
-  if (value <= -29900) return value - ply;
+  if (value >= MATE_THRESHOLD) return value + ply;
+  if (value <= -MATE_THRESHOLD) return value - ply;
   return value;
 }
 
 inline int valueFromTable(int value, int ply) {
-  if (value >= 29900) return value - ply;
-  if (value <= -29900) return value + ply;
+  if (value >= MATE_THRESHOLD) return value - ply;
+  if (value <= -MATE_THRESHOLD) return value + ply;
   return value;
 }
 
