@@ -58,10 +58,18 @@ bool threadChangePending = false;
 bool clearHashPending = false;
 std::vector<OptionChange> tablebaseChangesPending;
 
+// The tables of the new list; the GUI is told when there is no library to read them.
+void applySyzygyPath() {
+  if (initialiseSyzygy(frontEnd.options.syzygyPath.c_str()) == SYZYGY_NO_LIBRARY) {
+    sendProtocolLine("info string The Syzygy library %s could not be loaded (install libfathom1): Syzygy probing is off",
+                     SYZYGY_LIBRARY_FILE);
+  }
+}
+
 void applyTablebaseChange(OptionChange change) {
   if (change == OptionChange::NALIMOV_PATH) initialiseTablebases(frontEnd.options.nalimovPath.c_str());
   if (change == OptionChange::NALIMOV_CACHE) setTablebaseCacheSize(frontEnd.options.nalimovCacheMegabytes);
-  if (change == OptionChange::SYZYGY_PATH) initialiseSyzygy(frontEnd.options.syzygyPath.c_str());
+  if (change == OptionChange::SYZYGY_PATH) applySyzygyPath();
 }
 
 void applyPendingOptions() {

@@ -1,17 +1,15 @@
 #include "tablebase/syzygy.h"
 
-#include <dlfcn.h>
-#include <link.h>
-#include <tbprobe.h>
-
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/output.h"
 #include "board/bitboard.h"
 #include "board/legality.h"
 #include "tablebase/directory_list.h"
+#include "tablebase/syzygy_library.h"
 
 RelaxedAtomic<bool> syzygyAvailable{false};
 RelaxedAtomic<int> syzygyLargestMen{0};
@@ -25,47 +23,41 @@ constexpr char LIBRARY_SEPARATOR = ':';
 // win is safe only while its distance plus the half-move clock stays below this.
 constexpr unsigned SAFE_WIN_PLIES = 100;
 
-std::atomic_flag libraryLock = ATOMIC_FLAG_INIT;
+// The library, its tables and the lock that admits one call into it at a time.
+// Everything but the lock is read and written only while it is held.
+struct SyzygyTables {
+  std::atomic_flag lock;
+  SyzygyLibrary library;
+  std::string libraryFile;  // the name the library was loaded by
+  int loadedMen = 0;        // the largest table loaded; 0: none, no probe may reach the library
+};
 
-using LibraryInitialise = bool (*)(const char*);
-
-// The library's tb_init. Gaviota's library exports a tb_init of its own, and the
-// plain name is bound to whichever comes first in the link, so this one is looked
-// up inside the loaded object that also holds the library's probe functions. (The
-// address of a probe function cannot name that object: in an executable at a fixed
-// address it is the executable's own call stub.)
-int findLibraryInitialise(dl_phdr_info* info, std::size_t, void* result) {
-  if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') return 0;  // the executable
-  void* handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return 0;
-  void* initialise = dlsym(handle, "tb_probe_wdl_impl") != nullptr ? dlsym(handle, "tb_init") : nullptr;
-  dlclose(handle);
-  if (initialise == nullptr) return 0;
-  *static_cast<void**>(result) = initialise;
-  return 1;
-}
-
-LibraryInitialise libraryInitialise() {
-  static const LibraryInitialise initialise = [] {
-    void* found = nullptr;
-    dl_iterate_phdr(findLibraryInitialise, &found);
-    return reinterpret_cast<LibraryInitialise>(found);
-  }();
-  return initialise;
-}
+SyzygyTables syzygy;
 
 void lockLibrary() {
-  while (libraryLock.test_and_set(std::memory_order_acquire)) {
+  while (syzygy.lock.test_and_set(std::memory_order_acquire)) {
+    while (syzygy.lock.test(std::memory_order_relaxed)) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
   }
 }
 
-void unlockLibrary() { libraryLock.clear(std::memory_order_release); }
+void unlockLibrary() { syzygy.lock.clear(std::memory_order_release); }
 
-// The option's list in the library's form: names trimmed of blanks at both ends,
-// empty names dropped, joined by the library's separator.
-std::string libraryPath(const char* list) {
+bool libraryLoaded() { return syzygy.library.initialise != nullptr; }
+
+int menOf(const Position& position) { return position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK]; }
+
+// Whether the library may be asked about a position of so many men. Called
+// under the lock.
+bool loadedFor(int men) { return men <= syzygy.loadedMen; }
+
+// The directories in the library's form: joined by the library's separator.
+std::string libraryPath(const std::vector<std::string>& directories) {
   std::string path;
-  for (const std::string& name : splitDirectoryList(list)) {
+  for (const std::string& name : directories) {
     if (!path.empty()) path += LIBRARY_SEPARATOR;
     path += name;
   }
@@ -105,7 +97,7 @@ LibraryPosition libraryPosition(const Position& position) {
 // position whose side to move could take the king, and holds no castling.
 bool probeable(const Position& position) {
   if (!syzygyAvailable || position.castlingRights != 0) return false;
-  if (position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK] > syzygyLargestMen) return false;
+  if (menOf(position) > syzygyLargestMen) return false;
   const int mover = position.activeColour;
   return !isSquareAttacked(position, position.kingSquare[mover ^ 1], mover, position.allPieces);
 }
@@ -130,21 +122,34 @@ Move moveOfLibraryResult(unsigned result) {
 
 }  // namespace
 
-int initialiseSyzygy(const char* pathList) {
-  const std::string path = pathList != nullptr ? libraryPath(pathList) : std::string();
-  // On an empty path the library drops its tables but keeps its count of men, and
-  // a probe then crashes it: it is asked again only after a load that found tables.
+int initialiseSyzygy(const char* pathList, const char* libraryFile) {
   syzygyAvailable = false;
   syzygyLargestMen = 0;
-  const LibraryInitialise initialise = libraryInitialise();
+  const std::vector<std::string> directories = splitDirectoryList(pathList != nullptr ? pathList : "");
+  std::string error;
   lockLibrary();
-  const bool loaded = initialise != nullptr && initialise(path.c_str());
-  const int largest = loaded && !path.empty() ? static_cast<int>(TB_LARGEST) : 0;
+  syzygy.loadedMen = 0;
+  // Tables of another library, or an empty list: the tables loaded go.
+  if (libraryLoaded() && (directories.empty() || syzygy.libraryFile != libraryFile)) {
+    loadLibraryTables(syzygy.library, "");
+    if (syzygy.libraryFile != libraryFile) syzygy.library = SyzygyLibrary();
+  }
+  const bool opened = directories.empty() || libraryLoaded() ||
+                      openSyzygyLibrary(syzygy.library, libraryFile, error) == 0;
+  if (opened && !directories.empty()) {
+    syzygy.libraryFile = libraryFile;
+    syzygy.loadedMen = loadLibraryTables(syzygy.library, libraryPath(directories));
+  }
+  const int largest = syzygy.loadedMen;
   unlockLibrary();
-  if (path.empty()) return 0;
+  if (directories.empty()) return 0;
+  if (!opened) {
+    logMessage("### The Syzygy library %s could not be loaded: %s ###\n", libraryFile, error.c_str());
+    return SYZYGY_NO_LIBRARY;
+  }
   if (largest <= 0) {
     logMessage("### No Syzygy tablebases found in %s ###\n", pathList);
-    return -1;
+    return SYZYGY_NONE_FOUND;
   }
   syzygyLargestMen = largest;
   syzygyAvailable = true;
@@ -155,8 +160,10 @@ int probeSyzygyWdl(const Position& position) {
   if (position.halfMoveClock != 0 || !probeable(position)) return SYZYGY_NO_RESULT;
   const LibraryPosition p = libraryPosition(position);
   lockLibrary();
-  const unsigned wdl = tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
-                                    0, 0, p.enPassant, p.whiteToMove);
+  const unsigned wdl = loadedFor(menOf(position))
+                           ? syzygy.library.probeWdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
+                                                     p.knights, p.pawns, p.enPassant, p.whiteToMove)
+                           : TB_RESULT_FAILED;
   unlockLibrary();
   return wdl == TB_RESULT_FAILED ? SYZYGY_NO_RESULT : wdlOfLibraryResult(wdl);
 }
@@ -167,8 +174,10 @@ int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict)
   const unsigned clock = static_cast<unsigned>(position.halfMoveClock);
   unsigned results[TB_MAX_MOVES];
   lockLibrary();
-  const unsigned root = tb_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
-                                      clock, 0, p.enPassant, p.whiteToMove, results);
+  const unsigned root = loadedFor(menOf(position))
+                            ? syzygy.library.probeRoot(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
+                                                       p.knights, p.pawns, clock, p.enPassant, p.whiteToMove, results)
+                            : TB_RESULT_FAILED;
   unlockLibrary();
   if (root == TB_RESULT_FAILED) return 0;
 

@@ -44,6 +44,13 @@ std::vector<std::string> words(const char* text) {
   return result;
 }
 
+// A directory (made if need be) holding links to the named files of the test tables.
+std::string linkTables(const std::filesystem::path& directory, const char* names) {
+  std::filesystem::create_directories(directory);
+  for (const std::string& name : words(names)) std::filesystem::create_symlink(TABLES / name, directory / name);
+  return directory.string();
+}
+
 bool contains(const std::vector<std::string>& list, const std::string& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
@@ -110,17 +117,32 @@ TEST_F(SyzygyTest, MaterialWithoutItsTableHasNoResult) {
   EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
 }
 
-TEST_F(SyzygyTest, ADirectoryWithoutTablesIsReportedAndSwitchesProbingOff) {
-  loadTables();
+// A load that finds nothing leaves probing off, whatever the library did with
+// the list: it takes the whole list "<empty>" for no tables, drops the tables it
+// had and keeps its old count of men, and a probe then would end the process.
+TEST_F(SyzygyTest, ALoadThatFindsNothingLeavesProbingOff) {
   ScopedTempDirectory directory;
-  const std::string list = directory.path().string() + ";/nonexistent-syzygy";
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(initialiseSyzygy(list.c_str()), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(readFile(LOG_FILE_NAME), "### No Syzygy tablebases found in " + list + " ###\n");
-  EXPECT_FALSE(syzygyAvailable);
-  EXPECT_EQ(syzygyLargestMen, 0);
-  EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+  std::filesystem::create_directory("none");
+  const std::string withoutTables = directory.path().string() + "/none;/nonexistent-syzygy";
+  for (const std::string& directories :
+       {std::string("<empty>"), withoutTables, linkTables("distances", "KQvK.rtbz")}) {
+    SCOPED_TRACE(directories);
+    loadTables();
+    ASSERT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);  // the table is open
+    std::filesystem::remove(LOG_FILE_NAME);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(initialiseSyzygy(directories.c_str()), SYZYGY_NONE_FOUND);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(readFile(LOG_FILE_NAME), "### No Syzygy tablebases found in " + directories + " ###\n");
+    EXPECT_FALSE(syzygyAvailable);
+    EXPECT_EQ(syzygyLargestMen, 0);
+    EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+    auto context = contextFromFen("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1");
+    MoveList list;
+    getLegalMoves(*context, list);
+    int verdict = 99;
+    EXPECT_EQ(syzygyRootMoves(context->position, list, verdict), 0);
+  }
 }
 
 TEST_F(SyzygyTest, AnEmptyListTurnsProbingOffSilently) {
@@ -314,6 +336,23 @@ TEST_F(SyzygyTest, RootTheTablesCannotAnswerIsLeftAlone) {
   int verdict = 99;
   EXPECT_EQ(syzygyRootMoves(context->position, list, verdict), 0);
   EXPECT_EQ(list.numberOfMoves, 32);
+}
+
+// The library is loaded when the first list is set; where it cannot be loaded,
+// or lacks what the engine calls, probing stays off.
+TEST_F(SyzygyTest, WithoutTheLibraryProbingStaysOff) {
+  for (const char* library : {"libfathom-missing.so.1", "libm.so.6"}) {
+    SCOPED_TRACE(library);
+    ScopedTempDirectory directory;
+    loadTables();
+    EXPECT_EQ(initialiseSyzygy(TABLES.c_str(), library), SYZYGY_NO_LIBRARY);
+    EXPECT_FALSE(syzygyAvailable);
+    EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+    const std::string logged = std::string("### The Syzygy library ") + library + " could not be loaded: ";
+    EXPECT_EQ(readFile(LOG_FILE_NAME).rfind(logged, 0), 0u);
+    loadTables();
+    EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
+  }
 }
 
 TEST(SyzygyScore, WinsLieBetweenEvaluationsAndMatesAndNearerOnesScoreHigher) {
