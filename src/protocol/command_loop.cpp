@@ -58,9 +58,14 @@ bool threadChangePending = false;
 bool clearHashPending = false;
 std::vector<OptionChange> tablebaseChangesPending;
 
-// The tables of the new list; the GUI is told when there is no library to read them.
+// The tables of the new list, and what was found there for the GUI (an empty
+// list only turns probing off).
 void applySyzygyPath() {
-  if (initialiseSyzygy(frontEnd.options.syzygyPath.c_str()) == SYZYGY_NO_LIBRARY) {
+  const char* list = frontEnd.options.syzygyPath.c_str();
+  const int found = initialiseSyzygy(list);
+  if (found > 0) sendProtocolLine("info string Found %d tablebases", found);
+  if (found == SYZYGY_NONE_FOUND) sendProtocolLine("info string No Syzygy tablebases found in %s", list);
+  if (found == SYZYGY_NO_LIBRARY) {
     sendProtocolLine("info string The Syzygy library %s could not be loaded (install libfathom1): Syzygy probing is off",
                      SYZYGY_LIBRARY_FILE);
   }

@@ -9,6 +9,7 @@
 #include "board/bitboard.h"
 #include "board/legality.h"
 #include "tablebase/directory_list.h"
+#include "tablebase/syzygy_files.h"
 #include "tablebase/syzygy_library.h"
 
 RelaxedAtomic<bool> syzygyAvailable{false};
@@ -126,6 +127,7 @@ int initialiseSyzygy(const char* pathList, const char* libraryFile) {
   syzygyAvailable = false;
   syzygyLargestMen = 0;
   const std::vector<std::string> directories = splitDirectoryList(pathList != nullptr ? pathList : "");
+  const int fileCount = countSyzygyTableFiles(findSyzygyTableFiles(directories));
   std::string error;
   lockLibrary();
   syzygy.loadedMen = 0;
@@ -138,7 +140,7 @@ int initialiseSyzygy(const char* pathList, const char* libraryFile) {
                       openSyzygyLibrary(syzygy.library, libraryFile, error) == 0;
   if (opened && !directories.empty()) {
     syzygy.libraryFile = libraryFile;
-    syzygy.loadedMen = loadLibraryTables(syzygy.library, libraryPath(directories));
+    syzygy.loadedMen = loadLibraryTables(syzygy.library, fileCount > 0 ? libraryPath(directories) : std::string());
   }
   const int largest = syzygy.loadedMen;
   unlockLibrary();
@@ -153,7 +155,7 @@ int initialiseSyzygy(const char* pathList, const char* libraryFile) {
   }
   syzygyLargestMen = largest;
   syzygyAvailable = true;
-  return 0;
+  return fileCount;
 }
 
 int probeSyzygyWdl(const Position& position) {

@@ -39,7 +39,7 @@ extern RelaxedAtomic<int> syzygyLargestMen;
 // The probing library, loaded when the first non-empty list is set.
 inline constexpr const char* SYZYGY_LIBRARY_FILE = "libfathom.so.1";
 
-// initialiseSyzygy's answers when it loads nothing.
+// initialiseSyzygy's answers other than a count of table files.
 inline constexpr int SYZYGY_NONE_FOUND = -1;
 inline constexpr int SYZYGY_NO_LIBRARY = -2;
 
@@ -47,13 +47,16 @@ inline constexpr int SYZYGY_NO_LIBRARY = -2;
 // in "NalimovPath"; blanks around a name are dropped, blanks inside it kept.
 // A name must not contain ":", the library's own separator. Probing is on
 // afterwards only if this call loaded tables. An empty (or null) list turns
-// probing off and returns 0 without loading the library. Otherwise returns 0
-// when tables were loaded; SYZYGY_NONE_FOUND when none was found, with
-// "### No Syzygy tablebases found in <list> ###" in the log; SYZYGY_NO_LIBRARY
-// when the library cannot be loaded, with the loader's reason in the log.
-// libraryFile is the library to load (tests name a missing one); it is loaded
-// once and kept, and another name loads that one in its place. Call it only
-// while no search runs.
+// probing off and returns 0 without loading the library. Otherwise returns the
+// number of table files loaded: one for each table whose win/draw/loss file
+// (".rtbw", named like "KQvK.rtbw") is in one of the directories, and one more
+// where its distance-to-zero file (".rtbz") is there too; a table in two
+// directories counts once, as the library reads only the first. When none was
+// found: SYZYGY_NONE_FOUND, with "### No Syzygy tablebases found in <list> ###"
+// in the log. When the library cannot be loaded: SYZYGY_NO_LIBRARY, with the
+// loader's reason in the log. libraryFile is the library to load (tests name a
+// missing one); it is loaded once and kept, and another name loads that one in
+// its place. Call it only while no search runs.
 int initialiseSyzygy(const char* pathList, const char* libraryFile = SYZYGY_LIBRARY_FILE);
 
 // SYZYGY_WIN, SYZYGY_DRAW or SYZYGY_LOSS for the side to move, or

@@ -1,6 +1,6 @@
-// The "SyzygyPath" option through the real executable: that it may be changed
-// at any moment of a search, with one thread or four, and that the probing
-// library is loaded only once tables are asked for.
+// The "SyzygyPath" option through the real executable: what it tells the GUI,
+// that it may be changed at any moment of a search, with one thread or four,
+// and that the probing library is loaded only once tables are asked for.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "test_support.h"
 
 namespace {
 
@@ -102,6 +103,54 @@ TEST(UciSyzygyPathThreads, ChangesBetweenAndDuringSearchesAreSafe) {
       EXPECT_EQ("", engine.errorText());
     }
   }
+}
+
+// Each setting tells the GUI how many table files it found, or that it found
+// none and where it looked; an empty value only turns probing off. Tables
+// replaced after probes write nothing to standard error.
+TEST(UciSyzygyPath, TellsWhatWasFoundAndNothingElse) {
+  if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
+  ScopedTempDirectory scratch;
+  std::filesystem::create_directory("tables");
+  for (const char* file : {"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw"}) {
+    std::filesystem::create_symlink(TABLES / file, scratch.path() / "tables" / file);
+  }
+  const std::string tables = (scratch.path() / "tables").string();
+  struct Case {
+    std::string value;
+    std::string told;  // empty: nothing
+  };
+  const std::string found = "info string Found 3 tablebases";
+  const std::string missing = "/nonexistent-syzygy; " + tables + "/none";
+  const Case cases[] = {
+      {tables, found},
+      {missing, "info string No Syzygy tablebases found in " + missing},
+      {tables, found},
+      {"", ""},
+      {tables, found},
+  };
+  EngineProcess engine({}, {}, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    engine.send("setoption name SyzygyPath value " + c.value);
+    engine.send("isready");
+    const std::vector<std::string> lines = engine.readUntil("readyok");
+    ASSERT_FALSE(lines.empty());
+    if (c.told.empty()) {
+      EXPECT_EQ(1u, lines.size()) << lines[0];
+    } else {
+      ASSERT_EQ(2u, lines.size());
+      EXPECT_EQ(c.told, lines[0]);
+    }
+    // A search opens the tables, so that the next setting has them to close.
+    engine.send(QUEEN_ENDING);
+    engine.send("go depth 4");
+    ASSERT_FALSE(engine.readUntil("bestmove").empty());
+  }
+  EXPECT_NE(std::string::npos, engine.logText().find("### No Syzygy tablebases found in " + missing + " ###\n"));
+  engine.send("quit");
+  EXPECT_EQ(0, engine.waitForExit(seconds(30)));
+  EXPECT_EQ("", engine.errorText());
 }
 
 // The engine runs without the probing library: it is loaded by the first

@@ -64,7 +64,7 @@ class UciSyzygy : public testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
     initializeEngineForTests();
-    ASSERT_EQ(0, initialiseSyzygy(TABLES.c_str()));
+    ASSERT_GT(initialiseSyzygy(TABLES.c_str()), 0);
     engine.send("setoption name SyzygyPath value " + TABLES.string());
   }
   void TearDown() override { initialiseSyzygy(""); }

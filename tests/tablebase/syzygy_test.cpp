@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,7 +31,7 @@ class SyzygyTest : public testing::Test {
   }
   void TearDown() override { initialiseSyzygy(""); }
   static void loadTables() {
-    ASSERT_EQ(initialiseSyzygy(TABLES.c_str()), 0);
+    ASSERT_GT(initialiseSyzygy(TABLES.c_str()), 0);
     ASSERT_TRUE(syzygyAvailable);
   }
 };
@@ -110,11 +111,45 @@ TEST_F(SyzygyTest, PositionsTheTablesCannotAnswerHaveNoResult) {
 
 TEST_F(SyzygyTest, MaterialWithoutItsTableHasNoResult) {
   ScopedTempDirectory directory;
-  std::filesystem::create_symlink(TABLES / "KQvK.rtbw", directory.path() / "KQvK.rtbw");
-  ASSERT_EQ(initialiseSyzygy(directory.path().c_str()), 0);
+  ASSERT_EQ(initialiseSyzygy(linkTables(directory.path(), "KQvK.rtbw").c_str()), 1);
   EXPECT_EQ(syzygyLargestMen, 3);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+}
+
+// The count is of the files the library reads: a table's win/draw/loss file, and
+// its distance-to-zero file where that is found as well.
+TEST_F(SyzygyTest, CountsTheTableFilesTheLibraryReads) {
+  struct Case {
+    const char* first;   // links in one directory
+    const char* second;  // and in another
+    int expected;
+  };
+  const Case cases[] = {
+      {"KQvK.rtbw KQvK.rtbz KRvK.rtbw", "", 3},
+      {"KQvK.rtbw", "KQvK.rtbz KRvK.rtbz", 2},   // a distance file may lie in another directory
+      {"KQvK.rtbw KRvK.rtbw", "KQvK.rtbw", 2},   // the second KQvK is not read
+      {"KQvK.rtbz", "", SYZYGY_NONE_FOUND},      // no table without its win/draw/loss file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " | " + c.second);
+    ScopedTempDirectory directory;
+    const std::string list = linkTables("one", c.first) + ";" + linkTables("two", c.second);
+    EXPECT_EQ(initialiseSyzygy(list.c_str()), c.expected);
+    EXPECT_EQ(syzygyAvailable, c.expected > 0);
+  }
+  // Files the library does not read as tables: a name that is no material, and
+  // one cut short.
+  ScopedTempDirectory directory;
+  linkTables(".", "KQvK.rtbw");
+  std::filesystem::copy_file(TABLES / "KRvK.rtbw", "KvKQ.rtbw");
+  std::filesystem::copy_file(TABLES / "KRvK.rtbw", "KRvK.rtbz");
+  std::filesystem::resize_file("KRvK.rtbz", 100);
+  std::filesystem::create_symlink(TABLES / "KRvK.rtbw", "KRvK.rtbw");
+  std::ofstream("notes.rtbw") << std::string(80, 'x');
+  testing::internal::CaptureStdout();  // the library's own word on the short file
+  EXPECT_EQ(initialiseSyzygy("."), 2);
+  testing::internal::GetCapturedStdout();
 }
 
 // A load that finds nothing leaves probing off, whatever the library did with
@@ -168,7 +203,7 @@ TEST_F(SyzygyTest, ListsSplitAtCommasAndSemicolonsAndKeepBlanksInsideNames) {
   }
   std::string list = " ";
   list += queens.string() + " ,\t" + rooks.string() + ";;" + pawns.string() + " ";
-  ASSERT_EQ(initialiseSyzygy(list.c_str()), 0);
+  ASSERT_EQ(initialiseSyzygy(list.c_str()), 3);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 b - - 0 1"), SYZYGY_LOSS);
   EXPECT_EQ(wdlOf("8/4k3/8/4K3/4P3/8/8/8 w - - 0 1"), SYZYGY_DRAW);
@@ -181,7 +216,7 @@ TEST_F(SyzygyTest, ReloadingReplacesTheTables) {
   std::filesystem::create_symlink(TABLES / "KRvK.rtbw", "rooks/KRvK.rtbw");
   loadTables();
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
-  ASSERT_EQ(initialiseSyzygy("rooks"), 0);
+  ASSERT_EQ(initialiseSyzygy("rooks"), 1);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
   loadTables();
