@@ -1,5 +1,6 @@
 #include "tablebase/syzygy.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -30,7 +31,9 @@ struct SyzygyTables {
   std::atomic_flag lock;
   SyzygyLibrary library;
   std::string libraryFile;  // the name the library was loaded by
-  int loadedMen = 0;        // the largest table loaded; 0: none, no probe may reach the library
+  int loadedMen = 0;        // the largest table probed; 0: none, no probe may reach the library
+  std::vector<SyzygyMaterial> probedMaterials;  // ascending
+  TbRootMoves rootMoves;    // the win/draw/loss root probe's answer
 };
 
 SyzygyTables syzygy;
@@ -51,9 +54,12 @@ bool libraryLoaded() { return syzygy.library.initialise != nullptr; }
 
 int menOf(const Position& position) { return position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK]; }
 
-// Whether the library may be asked about a position of so many men. Called
+// Whether the library may be asked about a position of the material. Called
 // under the lock.
-bool loadedFor(int men) { return men <= syzygy.loadedMen; }
+bool probedMaterial(SyzygyMaterial material, int men) {
+  return men <= syzygy.loadedMen &&
+         std::binary_search(syzygy.probedMaterials.begin(), syzygy.probedMaterials.end(), material);
+}
 
 // The directories in the library's form: joined by the library's separator.
 std::string libraryPath(const std::vector<std::string>& directories) {
@@ -121,16 +127,48 @@ Move moveOfLibraryResult(unsigned result) {
                       promotes < 5 ? PROMOTION_OF_LIBRARY[promotes] : 0);
 }
 
+// The win/draw/loss root probe ranks a move 1000 for a win, 899 for a cursed
+// win, 0 for a draw, -899 for a blessed loss and -1000 for a loss.
+unsigned wdlOfRootRank(int rank) {
+  if (rank >= 1000) return TB_WIN;
+  if (rank > 0) return TB_CURSED_WIN;
+  if (rank == 0) return TB_DRAW;
+  return rank > -1000 ? TB_BLESSED_LOSS : TB_LOSS;
+}
+
+// The win/draw/loss root probe's moves as results of the distance-to-zero one,
+// with no distance; the list ends with TB_RESULT_FAILED. Called under the lock.
+void rootMovesAsResults(const TbRootMoves& moves, unsigned* results) {
+  unsigned count = 0;
+  for (; count < moves.size && count + 1 < TB_MAX_MOVES; ++count) {
+    const TbRootMove& move = moves.moves[count];
+    unsigned result = TB_SET_WDL(0u, wdlOfRootRank(move.tbRank));
+    result = TB_SET_FROM(result, TB_MOVE_FROM(move.move));
+    result = TB_SET_TO(result, TB_MOVE_TO(move.move));
+    results[count] = TB_SET_PROMOTES(result, TB_MOVE_PROMOTES(move.move));
+  }
+  results[count] = TB_RESULT_FAILED;
+}
+
+// A capture or a pawn move: the half-move clock starts afresh after it.
+bool isZeroingMove(const Position& position, Move move) {
+  return position.board[moveTo(move)] != NO_PIECE || kindOf(position.board[moveFrom(move)]) == PAWN;
+}
+
 }  // namespace
 
 int initialiseSyzygy(const char* pathList, const char* libraryFile) {
   syzygyAvailable = false;
   syzygyLargestMen = 0;
   const std::vector<std::string> directories = splitDirectoryList(pathList != nullptr ? pathList : "");
-  const int fileCount = countSyzygyTableFiles(findSyzygyTableFiles(directories));
+  const SyzygyTableFiles files = findSyzygyTableFiles(directories);
+  const int fileCount = countSyzygyTableFiles(files);
+  std::vector<SyzygyMaterial> probed = closedSyzygyMaterials(files);
   std::string error;
+  int loaded = 0;
   lockLibrary();
   syzygy.loadedMen = 0;
+  syzygy.probedMaterials.clear();
   // Tables of another library, or an empty list: the tables loaded go.
   if (libraryLoaded() && (directories.empty() || syzygy.libraryFile != libraryFile)) {
     loadLibraryTables(syzygy.library, "");
@@ -140,7 +178,12 @@ int initialiseSyzygy(const char* pathList, const char* libraryFile) {
                       openSyzygyLibrary(syzygy.library, libraryFile, error) == 0;
   if (opened && !directories.empty()) {
     syzygy.libraryFile = libraryFile;
-    syzygy.loadedMen = loadLibraryTables(syzygy.library, fileCount > 0 ? libraryPath(directories) : std::string());
+    loaded = loadLibraryTables(syzygy.library, fileCount > 0 ? libraryPath(directories) : std::string());
+    if (loaded > 0) {
+      for (SyzygyMaterial material : probed) syzygy.loadedMen = std::max(syzygy.loadedMen, syzygyMenOf(material));
+      syzygy.loadedMen = std::min(syzygy.loadedMen, loaded);
+      syzygy.probedMaterials = probed;
+    }
   }
   const int largest = syzygy.loadedMen;
   unlockLibrary();
@@ -149,20 +192,28 @@ int initialiseSyzygy(const char* pathList, const char* libraryFile) {
     logMessage("### The Syzygy library %s could not be loaded: %s ###\n", libraryFile, error.c_str());
     return SYZYGY_NO_LIBRARY;
   }
-  if (largest <= 0) {
+  if (loaded <= 0) {
     logMessage("### No Syzygy tablebases found in %s ###\n", pathList);
     return SYZYGY_NONE_FOUND;
   }
+  const auto unprobed = std::count_if(files.wdl.begin(), files.wdl.end(), [&](const std::string& name) {
+    return !std::binary_search(probed.begin(), probed.end(), syzygyMaterialOfName(name));
+  });
+  if (unprobed > 0) {
+    logMessage("### %d Syzygy tables are not probed: tables of the endings they lead to are missing ###\n",
+               static_cast<int>(unprobed));
+  }
   syzygyLargestMen = largest;
-  syzygyAvailable = true;
+  syzygyAvailable = largest > 0;
   return fileCount;
 }
 
 int probeSyzygyWdl(const Position& position) {
   if (position.halfMoveClock != 0 || !probeable(position)) return SYZYGY_NO_RESULT;
   const LibraryPosition p = libraryPosition(position);
+  const SyzygyMaterial material = syzygyMaterialOf(position);
   lockLibrary();
-  const unsigned wdl = loadedFor(menOf(position))
+  const unsigned wdl = probedMaterial(material, menOf(position))
                            ? syzygy.library.probeWdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
                                                      p.knights, p.pawns, p.enPassant, p.whiteToMove)
                            : TB_RESULT_FAILED;
@@ -174,18 +225,29 @@ int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict)
   if (rootMoves.numberOfMoves <= 0 || !probeable(position) || !isSearchablePosition(position)) return 0;
   const LibraryPosition p = libraryPosition(position);
   const unsigned clock = static_cast<unsigned>(position.halfMoveClock);
+  const SyzygyMaterial material = syzygyMaterialOf(position);
   unsigned results[TB_MAX_MOVES];
+  bool answered = false, distances = false;
   lockLibrary();
-  const unsigned root = loadedFor(menOf(position))
-                            ? syzygy.library.probeRoot(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
-                                                       p.knights, p.pawns, clock, p.enPassant, p.whiteToMove, results)
-                            : TB_RESULT_FAILED;
+  if (probedMaterial(material, menOf(position))) {
+    distances = syzygy.library.probeRoot(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                                         p.pawns, clock, p.enPassant, p.whiteToMove, results) != TB_RESULT_FAILED;
+    answered = distances;
+    // Without the distance-to-zero file the win/draw/loss files answer alone.
+    if (!answered && syzygy.library.probeRootWdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
+                                                 p.knights, p.pawns, clock, 0, p.enPassant, p.whiteToMove, true,
+                                                 &syzygy.rootMoves) != 0) {
+      rootMovesAsResults(syzygy.rootMoves, results);
+      answered = true;
+    }
+  }
   unlockLibrary();
-  if (root == TB_RESULT_FAILED) return 0;
+  if (!answered) return 0;
 
-  // Each root move's result after it, with the clock counted, and its distance to
-  // the next capture or pawn move. A move the tables do not list would mean the two
-  // move lists disagree: better to filter nothing then.
+  // Each root move's result after it, with the clock counted where the distances
+  // are known, and its distance to the next capture or pawn move. A move the
+  // tables do not list would mean the two move lists disagree: better to filter
+  // nothing then.
   int outcome[MAX_MOVES];
   unsigned distance[MAX_MOVES];
   int best = SYZYGY_LOSS;
@@ -200,13 +262,16 @@ int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict)
 
   // A win is kept by the moves whose next capture or pawn move comes safely
   // inside the fifty-move limit; when none does, by those that reach it soonest.
+  // Without the distances the nearest the tables can tell are the winning
+  // captures and pawn moves themselves (their distance is 1), where there are any.
   unsigned winLimit = 0;
   if (best == SYZYGY_WIN) {
     unsigned nearest = ~0u;
     for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
+      if (!distances) distance[i] = isZeroingMove(position, rootMoves.moves[i]) ? 1 : ~0u;
       if (outcome[i] == SYZYGY_WIN && distance[i] < nearest) nearest = distance[i];
     }
-    winLimit = nearest + clock < SAFE_WIN_PLIES ? SAFE_WIN_PLIES - 1 - clock : nearest;
+    winLimit = distances && nearest + clock < SAFE_WIN_PLIES ? SAFE_WIN_PLIES - 1 - clock : nearest;
   }
 
   int kept = 0;

@@ -4,10 +4,12 @@
 // only the moves that hold the tables' result under the fifty-move rule.
 //
 // Every call into the library is serialised by a spin lock of this module, and
-// every probe checks under that lock that tables of its size are loaded, so no
-// probe reaches the library while it has none. The root probe needs the
-// distance-to-zero (".rtbz") files; the search probe reads only the
-// win/draw/loss (".rtbw") files.
+// every probe checks under that lock that the tables of its material are loaded,
+// so no probe reaches the library while it has none. A table is probed only
+// where the tables of every ending its captures and promotions lead to are there
+// as well (syzygy_files.h). The root probe uses the distance-to-zero (".rtbz")
+// files where they are present and falls back on the win/draw/loss (".rtbw")
+// files alone; the search probe reads only the latter.
 #pragma once
 
 #include "base/relaxed_atomic.h"
@@ -33,7 +35,7 @@ inline constexpr int SYZYGY_WIN_SCORE = 29000;
 // Set by the last initialisation that loaded at least one table; the search
 // probes only while it is set.
 extern RelaxedAtomic<bool> syzygyAvailable;
-// Men (kings included) of the largest table loaded; 0 while probing is off.
+// Men (kings included) of the largest table probed; 0 while probing is off.
 extern RelaxedAtomic<int> syzygyLargestMen;
 
 // The probing library, loaded when the first non-empty list is set.
@@ -65,15 +67,18 @@ int initialiseSyzygy(const char* pathList, const char* libraryFile = SYZYGY_LIBR
 // side not to move in check, or no table for the material. Allocates nothing.
 int probeSyzygyWdl(const Position& position);
 
-// At the root: when the position is in the tables (distance-to-zero files
-// included), removes from rootMoves the moves that do not keep the tables'
-// result with the position's half-move clock counted: in a won position the
-// moves that win within the fifty-move limit with a ply to spare (if there are
-// none, the ones that reach the next capture or pawn move soonest), in a drawn
-// one every move that loses, in a lost one none. The kept moves keep their
-// order and their ordering values. verdict is set to SYZYGY_WIN, SYZYGY_DRAW or
-// SYZYGY_LOSS. Returns 1 then; 0, with list and verdict untouched, when the
-// tables cannot answer (or the list is empty).
+// At the root: when the position is in the tables, removes from rootMoves the
+// moves that do not keep the tables' result with the position's half-move clock
+// counted: in a won position the moves that win within the fifty-move limit
+// with a ply to spare (if there are none, the ones that reach the next capture
+// or pawn move soonest), in a drawn one every move that loses, in a lost one
+// none. Without the distance-to-zero file of the material the win/draw/loss
+// files decide alone, and the clock is not counted (those files assume a fresh
+// one): a won position keeps its winning captures and pawn moves where it has
+// any, else all its winning moves. The kept moves keep their order and their
+// ordering values. verdict is set to SYZYGY_WIN, SYZYGY_DRAW or SYZYGY_LOSS.
+// Returns 1 then; 0, with list and verdict untouched, when the tables cannot
+// answer (or the list is empty).
 int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict);
 
 // The search score of a probe's result found ply plies from the root: a win

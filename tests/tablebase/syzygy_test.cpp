@@ -192,18 +192,16 @@ TEST_F(SyzygyTest, AnEmptyListTurnsProbingOffSilently) {
   EXPECT_EQ(readFile(LOG_FILE_NAME), "");
 }
 
+// The king and pawn table is probed only with those of the pieces a pawn
+// becomes, here from the other directories.
 TEST_F(SyzygyTest, ListsSplitAtCommasAndSemicolonsAndKeepBlanksInsideNames) {
   ScopedTempDirectory directory;
-  const std::filesystem::path queens = directory.path() / "queen tables";
-  const std::filesystem::path rooks = directory.path() / "rooks";
-  const std::filesystem::path pawns = directory.path() / "pawns";
-  for (const auto& [folder, table] : {std::pair{queens, "KQvK"}, std::pair{rooks, "KRvK"}, std::pair{pawns, "KPvK"}}) {
-    std::filesystem::create_directory(folder);
-    std::filesystem::create_symlink(TABLES / (std::string(table) + ".rtbw"), folder / (std::string(table) + ".rtbw"));
-  }
+  const std::string queens = linkTables(directory.path() / "queen tables", "KQvK.rtbw");
+  const std::string rooks = linkTables(directory.path() / "rooks", "KRvK.rtbw");
+  const std::string pawns = linkTables(directory.path() / "pawns", "KPvK.rtbw KBvK.rtbw KNvK.rtbw");
   std::string list = " ";
-  list += queens.string() + " ,\t" + rooks.string() + ";;" + pawns.string() + " ";
-  ASSERT_EQ(initialiseSyzygy(list.c_str()), 3);
+  list += queens + " ,\t" + rooks + ";;" + pawns + " ";
+  ASSERT_EQ(initialiseSyzygy(list.c_str()), 5);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 b - - 0 1"), SYZYGY_LOSS);
   EXPECT_EQ(wdlOf("8/4k3/8/4K3/4P3/8/8/8 w - - 0 1"), SYZYGY_DRAW);
@@ -212,8 +210,7 @@ TEST_F(SyzygyTest, ListsSplitAtCommasAndSemicolonsAndKeepBlanksInsideNames) {
 
 TEST_F(SyzygyTest, ReloadingReplacesTheTables) {
   ScopedTempDirectory directory;
-  std::filesystem::create_directory("rooks");
-  std::filesystem::create_symlink(TABLES / "KRvK.rtbw", "rooks/KRvK.rtbw");
+  linkTables("rooks", "KRvK.rtbw");
   loadTables();
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
   ASSERT_EQ(initialiseSyzygy("rooks"), 1);
@@ -244,22 +241,38 @@ TEST_F(SyzygyTest, ConcurrentProbesStayExact) {
 struct RootCase {
   const char* fen;
   int verdict;
-  const char* removed;  // space-separated coordinate moves
+  const char* kept;     // space-separated coordinate moves; nullptr: every legal move
+  const char* removed;  // with kept nullptr: the moves not kept
 };
 
+// A win keeps the moves that win within the fifty-move limit with a ply to spare.
 const RootCase ROOT_CASES[] = {
-    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "d4d7 d4d8"},  // the queen hangs
-    {"7k/5K2/8/8/8/8/8/6Q1 w - - 0 1", SYZYGY_WIN, "g1g6 g1b1"},   // stalemates
-    {"4k3/8/8/8/3R4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "d4d7 d4d8"},  // the rook hangs
-    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN, "b4b3 g1g2 g1h2 g1h1"},
-    {"4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_DRAW, "e8d8 e8f8 e8d7 e8f7"},  // only the opposition holds
-    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", SYZYGY_DRAW, ""},
-    {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", SYZYGY_DRAW, ""},
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN, nullptr, "d4d7 d4d8"},  // the queen hangs
+    {"7k/5K2/8/8/8/8/8/6Q1 w - - 0 1", SYZYGY_WIN, nullptr, "g1g6 g1b1"},   // stalemates
+    {"4k3/8/8/8/3R4/8/8/4K3 w - - 0 1", SYZYGY_WIN, nullptr, "d4d7 d4d8"},  // the rook hangs
+    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN, nullptr, "b4b3 g1g2 g1h2 g1h1"},
+    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN, nullptr, ""},
+    {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", SYZYGY_WIN, nullptr, "e7e8b e7e8n"},
+    {"4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_DRAW, nullptr, "e8d8 e8f8 e8d7 e8f7"},  // only the opposition holds
+    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", SYZYGY_DRAW, nullptr, ""},
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", SYZYGY_DRAW, nullptr, ""},
     // The bishop must not step onto the rook's file, nor the king onto its own
     // (Rd1 pins the bishop).
-    {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", SYZYGY_DRAW, "d5a8 d5a2 e8d8"},
-    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_LOSS, ""},  // every move loses: all stay
-    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN, ""},
+    {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", SYZYGY_DRAW, nullptr, "d5a8 d5a2 e8d8"},
+    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_LOSS, nullptr, ""},  // every move loses: all stay
+};
+
+// Without the distance-to-zero files a win keeps every winning move, or only its
+// winning captures and pawn moves where it has any; draws and losses keep what
+// they keep with them.
+const RootCase WIN_DRAW_LOSS_ROOT_CASES[] = {
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN, nullptr, "d4d7 d4d8"},  // the queen hangs
+    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN, "b4a3", nullptr},
+    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN, "a2a3 a2a4", nullptr},
+    {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", SYZYGY_WIN, "e7e8q e7e8r", nullptr},
+    {"4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_DRAW, nullptr, "e8d8 e8f8 e8d7 e8f7"},
+    {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", SYZYGY_DRAW, nullptr, "d5a8 d5a2 e8d8"},
+    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_LOSS, nullptr, ""},
 };
 
 // The root moves in the engine's order with their ordering values.
@@ -269,40 +282,56 @@ std::vector<Move> rootMovesOf(SearchContext& context) {
   return std::vector<Move>(list.moves, list.moves + list.numberOfMoves);
 }
 
-TEST_F(SyzygyTest, RootKeepsExactlyTheMovesThatHoldTheResultInTheirOrder) {
-  loadTables();
-  for (const RootCase& c : ROOT_CASES) {
-    SCOPED_TRACE(c.fen);
-    auto context = contextFromFen(c.fen);
-    const std::vector<Move> all = rootMovesOf(*context);
-    const std::vector<std::string> removed = words(c.removed);
-    std::vector<Move> expected;
-    for (Move move : all) {
-      if (!contains(removed, formatMove(move))) expected.push_back(move);
-    }
-    ASSERT_EQ(all.size() - expected.size(), removed.size()) << "a removed move is not legal";
+// Filters the case's root and checks the moves kept, in the engine's order, and
+// that each keeps the verdict by the search's own probe one ply on.
+void expectRootMoves(const RootCase& c) {
+  SCOPED_TRACE(c.fen);
+  auto context = contextFromFen(c.fen);
+  const std::vector<Move> all = rootMovesOf(*context);
+  const std::vector<std::string> listed = words(c.kept != nullptr ? c.kept : c.removed);
+  std::vector<Move> expected;
+  for (Move move : all) {
+    if (contains(listed, formatMove(move)) == (c.kept != nullptr)) expected.push_back(move);
+  }
+  ASSERT_EQ(c.kept != nullptr ? expected.size() : all.size() - expected.size(), listed.size())
+      << "a listed move is not legal";
 
-    MoveList list;
-    getLegalMoves(*context, list);
-    int verdict = 99;
-    ASSERT_EQ(syzygyRootMoves(context->position, list, verdict), 1);
-    EXPECT_EQ(verdict, c.verdict);
-    EXPECT_EQ(std::vector<Move>(list.moves, list.moves + list.numberOfMoves), expected);
+  MoveList list;
+  getLegalMoves(*context, list);
+  int verdict = 99;
+  ASSERT_EQ(syzygyRootMoves(context->position, list, verdict), 1);
+  EXPECT_EQ(verdict, c.verdict);
+  EXPECT_EQ(std::vector<Move>(list.moves, list.moves + list.numberOfMoves), expected);
 
-    // With the clock at 0 the root agrees with the search's probe one ply on.
-    for (Move move : all) {
-      makeMove(*context, move);
-      Position after = context->position;
-      unmakeMove(*context);
-      after.halfMoveClock = 0;
-      const bool kept = std::find(expected.begin(), expected.end(), move) != expected.end();
-      if (kept) {
-        EXPECT_EQ(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
-      } else {
-        EXPECT_GT(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
-      }
+  // With the clock at 0 the root agrees with the search's probe one ply on; a move
+  // left out of a win may be a slower win.
+  for (Move move : all) {
+    makeMove(*context, move);
+    Position after = context->position;
+    unmakeMove(*context);
+    after.halfMoveClock = 0;
+    const bool kept = std::find(expected.begin(), expected.end(), move) != expected.end();
+    if (kept) {
+      EXPECT_EQ(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
+    } else if (c.verdict != SYZYGY_WIN) {
+      EXPECT_GT(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
     }
   }
+}
+
+TEST_F(SyzygyTest, RootKeepsExactlyTheMovesThatHoldTheResultInTheirOrder) {
+  loadTables();
+  for (const RootCase& c : ROOT_CASES) expectRootMoves(c);
+}
+
+TEST_F(SyzygyTest, WinDrawLossFilesAloneDecideTheRoot) {
+  ScopedTempDirectory directory;
+  std::string names;
+  for (const auto& entry : std::filesystem::directory_iterator(TABLES)) {
+    if (entry.path().extension() == ".rtbw") names += entry.path().filename().string() + " ";
+  }
+  ASSERT_GT(initialiseSyzygy(linkTables("wdl", names.c_str()).c_str()), 0);
+  for (const RootCase& c : WIN_DRAW_LOSS_ROOT_CASES) expectRootMoves(c);
 }
 
 struct ClockCase {
@@ -371,6 +400,39 @@ TEST_F(SyzygyTest, RootTheTablesCannotAnswerIsLeftAlone) {
   int verdict = 99;
   EXPECT_EQ(syzygyRootMoves(context->position, list, verdict), 0);
   EXPECT_EQ(list.numberOfMoves, 32);
+}
+
+// A table is probed only while the tables of everything its captures and
+// promotions lead to are there too: its wins would outscore the search's own
+// view of the ending after the conversion, which would then never be played.
+TEST_F(SyzygyTest, TablesWhoseConversionsLeadOutOfTheTablesAreNotProbed) {
+  struct Case {
+    const char* tables;
+    const char* fen;
+    bool probed;
+  };
+  const char* const queenAgainstPawn = "8/8/8/3k4/3p4/8/8/1Q2K3 w - - 0 1";  // no capture on the board
+  const char* const pawn = "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1";
+  const Case cases[] = {
+      {"KQvK.rtbw", "4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", true},
+      {"KQvKP.rtbw KQvKQ.rtbw KQvKR.rtbw KQvKB.rtbw KQvKN.rtbw", queenAgainstPawn, false},  // Qxd4 leaves KQvK
+      {"KQvKP.rtbw KQvKQ.rtbw KQvKR.rtbw KQvKB.rtbw KQvKN.rtbw KQvK.rtbw KPvK.rtbw KRvK.rtbw KBvK.rtbw "
+       "KNvK.rtbw",
+       queenAgainstPawn, true},
+      {"KPvK.rtbw KPvK.rtbz KQvK.rtbw KRvK.rtbw", pawn, false},  // a bishop or a knight may be promoted to
+      {"KPvK.rtbw KPvK.rtbz KQvK.rtbw KRvK.rtbw KBvK.rtbw KNvK.rtbw", pawn, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tables);
+    ScopedTempDirectory directory;
+    ASSERT_GT(initialiseSyzygy(linkTables("tables", c.tables).c_str()), 0);
+    EXPECT_EQ(wdlOf(c.fen) != SYZYGY_NO_RESULT, c.probed);
+    auto context = contextFromFen(c.fen);
+    MoveList list;
+    getLegalMoves(*context, list);
+    int verdict = 99;
+    EXPECT_EQ(syzygyRootMoves(context->position, list, verdict), c.probed ? 1 : 0);
+  }
 }
 
 // The library is loaded when the first list is set; where it cannot be loaded,
