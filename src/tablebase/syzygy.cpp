@@ -21,10 +21,6 @@ namespace {
 // The library's path separator on this system.
 constexpr char LIBRARY_SEPARATOR = ':';
 
-// A stored distance to zero can be one ply shorter than the true one, so a root
-// win is safe only while its distance plus the half-move clock stays below this.
-constexpr unsigned SAFE_WIN_PLIES = 100;
-
 // The library, its tables and the lock that admits one call into it at a time.
 // Everything but the lock is read and written only while it is held.
 struct SyzygyTables {
@@ -260,23 +256,22 @@ int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict)
     if (outcome[i] > best) best = outcome[i];
   }
 
-  // A win is kept by the moves whose next capture or pawn move comes safely
-  // inside the fifty-move limit; when none does, by those that reach it soonest.
-  // Without the distances the nearest the tables can tell are the winning
-  // captures and pawn moves themselves (their distance is 1), where there are any.
-  unsigned winLimit = 0;
+  // A win is kept by the moves that reach the next capture, pawn move or mate
+  // soonest: each of them brings it nearer, so the conversion never runs into
+  // the fifty-move rule and leaves the search no slower way to it. Without the
+  // distances the nearest the tables can tell are the winning captures and pawn
+  // moves themselves (their distance is 1), where there are any.
+  unsigned nearest = ~0u;
   if (best == SYZYGY_WIN) {
-    unsigned nearest = ~0u;
     for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
       if (!distances) distance[i] = isZeroingMove(position, rootMoves.moves[i]) ? 1 : ~0u;
       if (outcome[i] == SYZYGY_WIN && distance[i] < nearest) nearest = distance[i];
     }
-    winLimit = distances && nearest + clock < SAFE_WIN_PLIES ? SAFE_WIN_PLIES - 1 - clock : nearest;
   }
 
   int kept = 0;
   for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
-    if (outcome[i] != best || (best == SYZYGY_WIN && distance[i] > winLimit)) continue;
+    if (outcome[i] != best || (best == SYZYGY_WIN && distance[i] > nearest)) continue;
     rootMoves.moves[kept++] = rootMoves.moves[i];
   }
   rootMoves.numberOfMoves = kept;

@@ -69,16 +69,15 @@ int probeSyzygyWdl(const Position& position);
 
 // At the root: when the position is in the tables, removes from rootMoves the
 // moves that do not keep the tables' result with the position's half-move clock
-// counted: in a won position the moves that win within the fifty-move limit
-// with a ply to spare (if there are none, the ones that reach the next capture
-// or pawn move soonest), in a drawn one every move that loses, in a lost one
-// none. Without the distance-to-zero file of the material the win/draw/loss
-// files decide alone, and the clock is not counted (those files assume a fresh
-// one): a won position keeps its winning captures and pawn moves where it has
-// any, else all its winning moves. The kept moves keep their order and their
-// ordering values. verdict is set to SYZYGY_WIN, SYZYGY_DRAW or SYZYGY_LOSS.
-// Returns 1 then; 0, with list and verdict untouched, when the tables cannot
-// answer (or the list is empty).
+// counted: in a won position every move but the wins that reach the next
+// capture, pawn move or mate soonest, in a drawn one every move that loses, in a
+// lost one none. Without the distance-to-zero file of the material the
+// win/draw/loss files decide alone, and the clock is not counted (those files
+// assume a fresh one): a won position keeps its winning captures and pawn moves
+// where it has any, else all its winning moves. The kept moves keep their order
+// and their ordering values. verdict is set to SYZYGY_WIN, SYZYGY_DRAW or
+// SYZYGY_LOSS. Returns 1 then; 0, with list and verdict untouched, when the
+// tables cannot answer (or the list is empty).
 int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict);
 
 // The search score of a probe's result found ply plies from the root: a win

@@ -153,6 +153,15 @@ TEST_F(UciSyzygy, WonEndingsAreMatedWithinTheFiftyMoveRule) {
   }
 }
 
+// Taking the move that reaches the next capture, pawn move or mate soonest, the
+// engine mates from a position 58 plies from mate with best defence in at most
+// those 58 plies, whatever the defence.
+TEST_F(UciSyzygy, TheKnightAndBishopMateTakesNoLongerThanTheTablesSay) {
+  auto end = playOut("8/6k1/6B1/8/8/8/5N2/1K6 w - - 0 1", 100);
+  EXPECT_TRUE(checkmated(*end));
+  EXPECT_LE(end->position.halfMoveClock, 58);
+}
+
 // Without the distance-to-zero files the root keeps the winning moves: a won
 // ending is reported as won, and a winning promotion is played at once rather
 // than put off behind moves that win as well.

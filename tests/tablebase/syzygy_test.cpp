@@ -245,14 +245,15 @@ struct RootCase {
   const char* removed;  // with kept nullptr: the moves not kept
 };
 
-// A win keeps the moves that win within the fifty-move limit with a ply to spare.
+// A win keeps the moves that reach the next capture, pawn move or mate soonest
+// (a capture or pawn move that wins is such a move itself).
 const RootCase ROOT_CASES[] = {
-    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN, nullptr, "d4d7 d4d8"},  // the queen hangs
-    {"7k/5K2/8/8/8/8/8/6Q1 w - - 0 1", SYZYGY_WIN, nullptr, "g1g6 g1b1"},   // stalemates
-    {"4k3/8/8/8/3R4/8/8/4K3 w - - 0 1", SYZYGY_WIN, nullptr, "d4d7 d4d8"},  // the rook hangs
-    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN, nullptr, "b4b3 g1g2 g1h2 g1h1"},
-    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN, nullptr, ""},
-    {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", SYZYGY_WIN, nullptr, "e7e8b e7e8n"},
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "d4g7 d4a7", nullptr},          // mate in 13 plies
+    {"7k/5K2/8/8/8/8/8/6Q1 w - - 0 1", SYZYGY_WIN, "g1g7 g1g8 g1h2 g1h1", nullptr},  // the mates
+    {"4k3/8/8/8/3R4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "e1d2 e1e2 e1f2", nullptr},
+    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN, "b4a3", nullptr},
+    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN, "a2a3 a2a4", nullptr},
+    {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", SYZYGY_WIN, "e7e8q e7e8r", nullptr},
     {"4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_DRAW, nullptr, "e8d8 e8f8 e8d7 e8f7"},  // only the opposition holds
     {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", SYZYGY_DRAW, nullptr, ""},
     {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", SYZYGY_DRAW, nullptr, ""},
