@@ -273,7 +273,8 @@ void answerWithoutSearch(const SearchContext& prepared) {
   context.bestScore = 0;
   context.bestMove = NO_MOVE;
   context.startTime = context.currentTime = context.finishTime = 0;
-  context.tablebaseHits = 0;
+  // The report counts the hits of every thread: the others' are of an older search.
+  for (int slot = 0; slot < threadCount(); ++slot) threadContext(slot).tablebaseHits = 0;
   if (frontEnd.pondering || frontEnd.analysing) {
     // As after a search that ended by itself: the move is owed.
     frontEnd.pondering = frontEnd.analysing = false;

@@ -16,6 +16,10 @@
 #include "engine_process.h"
 #include "movegen/move_picker.h"
 #include "protocol/uci_text.h"
+#include "search/search.h"
+#include "search/search_fixture.h"
+#include "search/search_task.h"
+#include "search/search_threads.h"
 #include "tablebase/syzygy.h"
 #include "test_support.h"
 
@@ -230,8 +234,8 @@ TEST_F(UciSyzygy, AMissingDirectoryIsLoggedAndProbingStaysOff) {
   EXPECT_GT(finalTablebaseHits(lines), 1);
 }
 
-// Every thread filters the root through the tables, one library call at a time;
-// thread 0 probes in the search.
+// Every thread filters the root through the tables and probes them in its
+// search, one library call at a time.
 TEST(UciSyzygyThreads, SeveralThreadsSearchTheFilteredRoot) {
   if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
   EngineProcess engine;
@@ -251,5 +255,46 @@ TEST(UciSyzygyThreads, SeveralThreadsSearchTheFilteredRoot) {
   EXPECT_TRUE(score == "cp 29000" || score.rfind("mate ", 0) == 0) << score;
 }
 
+void silentCallback(int, SearchContext*) {}
+
+const char* const PAWN_RACE = "8/8/4k3/8/1p6/8/6P1/4K3 w - - 0 1";  // pawn moves start fresh counts to probe
+
+// A helper thread's search has no reporting callback, and probes all the same.
+TEST(SyzygySearch, ASearchWithoutTheReportingCallbackProbes) {
+  if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
+  SearchFixture fixture;
+  ASSERT_GT(initialiseSyzygy(TABLES.c_str()), 0);
+  SearchContext& context = fixture.setUp(PAWN_RACE);
+  ASSERT_EQ(nullptr, context.callback);
+  context.depthLimit = 8;
+  iterativeDeepening(context, nullptr);
+  EXPECT_GT(context.tablebaseHits, 1u);  // more than the root's probe
+  initialiseSyzygy("");
+}
+
+// The hits a search reports are those of all its threads (each has at least
+// its root's probe).
+TEST(SyzygySearchThreads, TheHitsOfAllThreadsAreCounted) {
+  if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
+  initializeEngineForTests();
+  ASSERT_GT(initialiseSyzygy(TABLES.c_str()), 0);
+  auto source = contextFromFen(PAWN_RACE);
+  source->callback = silentCallback;
+  source->depthLimit = 8;
+  SearchTask task;
+  task.kind = SEARCH_TASK_NORMAL;
+  task.sourceContext = source.get();
+  setThreadCount(4);
+  runSearchAndWait(task);
+  std::uint64_t sum = 0;
+  for (int slot = 0; slot < 4; ++slot) {
+    EXPECT_GT(threadContext(slot).tablebaseHits, 0u) << "thread " << slot;
+    sum += threadContext(slot).tablebaseHits;
+  }
+  EXPECT_EQ(sum, searchTablebaseHitsOf(threadContext(0)));
+  EXPECT_EQ(source->tablebaseHits, searchTablebaseHitsOf(*source));  // a context of no slot counts alone
+  setThreadCount(1);
+  initialiseSyzygy("");
+}
 
 }  // namespace
