@@ -15,8 +15,14 @@
 
 #include "test_support.h"
 
+namespace {
+
+constexpr const char* ERROR_FILE_NAME = "engine-stderr.txt";
+
+}  // namespace
+
 EngineProcess::EngineProcess(std::vector<std::string> arguments,
-                             const std::vector<std::pair<std::string, std::string>>& files) {
+                             const std::vector<std::pair<std::string, std::string>>& files, bool captureErrors) {
   std::signal(SIGPIPE, SIG_IGN);
   std::random_device random;
   directory_ = std::filesystem::temp_directory_path() /
@@ -34,6 +40,11 @@ EngineProcess::EngineProcess(std::vector<std::string> arguments,
     close(toEngine[1]);
     close(fromEngine[0]);
     if (chdir(directory_.c_str()) != 0) _exit(127);
+    if (captureErrors) {
+      const int errors = open(ERROR_FILE_NAME, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(127);
+      close(errors);
+    }
     std::vector<char*> argv;
     std::string program = VORANTIS_EXECUTABLE;
     argv.push_back(program.data());
@@ -125,3 +136,5 @@ int EngineProcess::waitForExit(std::chrono::milliseconds timeout) {
 }
 
 std::string EngineProcess::logText() const { return readFile(directory_ / "vorantis.log"); }
+
+std::string EngineProcess::errorText() const { return readFile(directory_ / ERROR_FILE_NAME); }

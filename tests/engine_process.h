@@ -9,9 +9,11 @@
 class EngineProcess {
  public:
   // Starts the engine with the arguments in a fresh scratch directory that holds
-  // the given files (name, content).
+  // the given files (name, content). Its standard error is the test's own, or with
+  // captureErrors a file that errorText reads.
   explicit EngineProcess(std::vector<std::string> arguments = {},
-                         const std::vector<std::pair<std::string, std::string>>& files = {});
+                         const std::vector<std::pair<std::string, std::string>>& files = {},
+                         bool captureErrors = false);
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;
@@ -29,7 +31,10 @@ class EngineProcess {
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
   const std::filesystem::path& directory() const { return directory_; }
+  int pid() const { return pid_; }
   std::string logText() const;
+  // What the engine wrote to standard error so far (with captureErrors).
+  std::string errorText() const;
 
  private:
   std::filesystem::path directory_;

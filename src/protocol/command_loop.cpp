@@ -58,10 +58,23 @@ bool threadChangePending = false;
 bool clearHashPending = false;
 std::vector<OptionChange> tablebaseChangesPending;
 
+// The tables of the new list, and what was found there for the GUI (an empty
+// list only turns probing off).
+void applySyzygyPath() {
+  const char* list = frontEnd.options.syzygyPath.c_str();
+  const int found = initialiseSyzygy(list);
+  if (found > 0) sendProtocolLine("info string Found %d tablebases", found);
+  if (found == SYZYGY_NONE_FOUND) sendProtocolLine("info string No Syzygy tablebases found in %s", list);
+  if (found == SYZYGY_NO_LIBRARY) {
+    sendProtocolLine("info string The Syzygy library %s could not be loaded (install libfathom1): Syzygy probing is off",
+                     SYZYGY_LIBRARY_FILE);
+  }
+}
+
 void applyTablebaseChange(OptionChange change) {
   if (change == OptionChange::NALIMOV_PATH) initialiseTablebases(frontEnd.options.nalimovPath.c_str());
   if (change == OptionChange::NALIMOV_CACHE) setTablebaseCacheSize(frontEnd.options.nalimovCacheMegabytes);
-  if (change == OptionChange::SYZYGY_PATH) initialiseSyzygy(frontEnd.options.syzygyPath.c_str());
+  if (change == OptionChange::SYZYGY_PATH) applySyzygyPath();
 }
 
 void applyPendingOptions() {
@@ -254,7 +267,8 @@ void answerWithoutSearch(const SearchContext& prepared) {
   context.bestScore = 0;
   context.bestMove = NO_MOVE;
   context.startTime = context.currentTime = context.finishTime = 0;
-  context.tablebaseHits = 0;
+  // The report counts the hits of every thread: the others' are of an older search.
+  for (int slot = 0; slot < threadCount(); ++slot) threadContext(slot).tablebaseHits = 0;
   if (frontEnd.pondering || frontEnd.analysing) {
     // As after a search that ended by itself: the move is owed.
     frontEnd.pondering = frontEnd.analysing = false;

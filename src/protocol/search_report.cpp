@@ -25,7 +25,7 @@ void sendVariationLine(const SearchContext& context, int elapsed, int depth, int
   if (multiPvRank > 0) std::snprintf(rank, sizeof rank, " multipv %d", multiPvRank);
   sendProtocolLine("info depth %d seldepth %d%s time %.0f nodes %lld score %s tbhits %lu%s%s", depth, selectiveDepth,
                    rank, static_cast<double>(elapsed), static_cast<long long>(context.nodes.load()),
-                   formatScore(score).c_str(), static_cast<unsigned long>(context.tablebaseHits),
+                   formatScore(score).c_str(), static_cast<unsigned long>(searchTablebaseHitsOf(context)),
                    moves[0] != '\0' ? " pv " : "", moves);
 }
 
@@ -63,7 +63,8 @@ void sendProgress(SearchContext& context) {
   const double seconds = elapsed / 1000.0 > 0.001 ? elapsed / 1000.0 : 0.001;
   sendProtocolLine("info time %0.f nodes %lld nps %.0f hashfull %.0f tbhits %lu", static_cast<double>(elapsed),
                    static_cast<long long>(nodes), static_cast<double>(nodes) / seconds,
-                   tableFillPermille(*context.transpositionTable), static_cast<unsigned long>(context.tablebaseHits));
+                   tableFillPermille(*context.transpositionTable),
+                   static_cast<unsigned long>(searchTablebaseHitsOf(context)));
   sendCurrentMove(context);
   // Before the first root move has a result there is no line to tell.
   if (context.infoCount == 0 && context.principalVariation.length > 0) sendSearchInfo(context, false);

@@ -144,11 +144,11 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   if (position.halfMoveClock >= 100) return context.drawScore[side];
   if (isRepetition(context, ply)) return context.drawScore[side];
 
-  // 6. Tablebases, in the reporting thread only: distances to mate first, then
-  // the Syzygy win/draw/loss where those give no answer.
-  if (ply >= 2 && context.callback != nullptr) {
+  // 6. Tablebases: distances to mate first, in the reporting thread only, then
+  // the Syzygy win/draw/loss, in every thread, where those give no answer.
+  if (ply >= 2) {
     const int men = position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK];
-    if ((depth >= 6 || pvNode) && men <= 5 && tablebasesAvailable) {
+    if (context.callback != nullptr && (depth >= 6 || pvNode) && men <= 5 && tablebasesAvailable) {
       const int result = probeTablebase(position);
       if (result != TB_NO_RESULT) {
         context.tablebaseHits += 1;

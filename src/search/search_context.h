@@ -17,7 +17,6 @@ struct PawnHashEntry;
 struct EvaluationCacheEntry;
 struct SearchContext;
 
-
 // Context states.
 constexpr std::int32_t SEARCH_RUNNING = 0;
 constexpr std::int32_t SEARCH_STOP = 1;
@@ -87,7 +86,7 @@ struct SearchContext {
   std::int32_t finishTime;
   std::int32_t currentTime;
   std::int32_t startClock, finishClock;
-  std::uint32_t tablebaseHits;
+  RelaxedAtomic<std::uint32_t> tablebaseHits;  // read by other threads for the total
   ReportingCallback callback;
   RelaxedAtomic<std::int32_t> state;  // the thread slot's state, polled by the starter
   std::int32_t drawScore[2];

@@ -162,18 +162,30 @@ void runSearchAndWait(SearchTask& task) {
   waitForSearchThreads();
 }
 
-std::uint64_t totalNodes() {
+namespace {
+
+// A counter summed over the slots below the thread count where the context is a
+// slot's, else the context's own.
+template <typename Counter>
+std::uint64_t searchTotalOf(const SearchContext& context, Counter counter) {
+  bool slotContext = false;
+  for (const ThreadSlot& slot : slots) slotContext |= slot.context.get() == &context;
+  if (!slotContext) return counter(context);
   std::uint64_t total = 0;
-  for (int i = 0; i < activeThreadCount; ++i) total += slots[i].context->nodes;
+  for (int i = 0; i < activeThreadCount; ++i) total += counter(*slots[i].context);
   return total;
 }
 
-std::uint64_t searchNodesOf(const SearchContext& context) {
-  for (const ThreadSlot& slot : slots) {
-    if (slot.context.get() == &context) return totalNodes();
-  }
-  return context.nodes;
-}
+std::uint64_t nodesOf(const SearchContext& context) { return context.nodes; }
+std::uint64_t tablebaseHitsOf(const SearchContext& context) { return context.tablebaseHits; }
+
+}  // namespace
+
+std::uint64_t totalNodes() { return searchTotalOf(*slots[0].context, nodesOf); }
+
+std::uint64_t searchNodesOf(const SearchContext& context) { return searchTotalOf(context, nodesOf); }
+
+std::uint64_t searchTablebaseHitsOf(const SearchContext& context) { return searchTotalOf(context, tablebaseHitsOf); }
 
 int threadCount() { return activeThreadCount; }
 

@@ -34,6 +34,8 @@ std::uint64_t totalNodes();
 // The nodes of the search a context belongs to: all threads' for a slot's context,
 // its own for a context searched on its own.
 std::uint64_t searchNodesOf(const SearchContext& context);
+// The tablebase hits of the search a context belongs to, counted as its nodes are.
+std::uint64_t searchTablebaseHitsOf(const SearchContext& context);
 
 int threadCount();
 // Clamped to 1..4. Must not be called while threads run.

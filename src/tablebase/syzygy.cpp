@@ -1,17 +1,17 @@
 #include "tablebase/syzygy.h"
 
-#include <dlfcn.h>
-#include <link.h>
-#include <tbprobe.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/output.h"
 #include "board/bitboard.h"
 #include "board/legality.h"
 #include "tablebase/directory_list.h"
+#include "tablebase/syzygy_files.h"
+#include "tablebase/syzygy_library.h"
 
 RelaxedAtomic<bool> syzygyAvailable{false};
 RelaxedAtomic<int> syzygyLargestMen{0};
@@ -21,51 +21,46 @@ namespace {
 // The library's path separator on this system.
 constexpr char LIBRARY_SEPARATOR = ':';
 
-// A stored distance to zero can be one ply shorter than the true one, so a root
-// win is safe only while its distance plus the half-move clock stays below this.
-constexpr unsigned SAFE_WIN_PLIES = 100;
+// The library, its tables and the lock that admits one call into it at a time.
+// Everything but the lock is read and written only while it is held.
+struct SyzygyTables {
+  std::atomic_flag lock;
+  SyzygyLibrary library;
+  std::string libraryFile;  // the name the library was loaded by
+  int loadedMen = 0;        // the largest table probed; 0: none, no probe may reach the library
+  std::vector<SyzygyMaterial> probedMaterials;  // ascending
+  TbRootMoves rootMoves;    // the win/draw/loss root probe's answer
+};
 
-std::atomic_flag libraryLock = ATOMIC_FLAG_INIT;
-
-using LibraryInitialise = bool (*)(const char*);
-
-// The library's tb_init. Gaviota's library exports a tb_init of its own, and the
-// plain name is bound to whichever comes first in the link, so this one is looked
-// up inside the loaded object that also holds the library's probe functions. (The
-// address of a probe function cannot name that object: in an executable at a fixed
-// address it is the executable's own call stub.)
-int findLibraryInitialise(dl_phdr_info* info, std::size_t, void* result) {
-  if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') return 0;  // the executable
-  void* handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return 0;
-  void* initialise = dlsym(handle, "tb_probe_wdl_impl") != nullptr ? dlsym(handle, "tb_init") : nullptr;
-  dlclose(handle);
-  if (initialise == nullptr) return 0;
-  *static_cast<void**>(result) = initialise;
-  return 1;
-}
-
-LibraryInitialise libraryInitialise() {
-  static const LibraryInitialise initialise = [] {
-    void* found = nullptr;
-    dl_iterate_phdr(findLibraryInitialise, &found);
-    return reinterpret_cast<LibraryInitialise>(found);
-  }();
-  return initialise;
-}
+SyzygyTables syzygy;
 
 void lockLibrary() {
-  while (libraryLock.test_and_set(std::memory_order_acquire)) {
+  while (syzygy.lock.test_and_set(std::memory_order_acquire)) {
+    while (syzygy.lock.test(std::memory_order_relaxed)) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
   }
 }
 
-void unlockLibrary() { libraryLock.clear(std::memory_order_release); }
+void unlockLibrary() { syzygy.lock.clear(std::memory_order_release); }
 
-// The option's list in the library's form: names trimmed of blanks at both ends,
-// empty names dropped, joined by the library's separator.
-std::string libraryPath(const char* list) {
+bool libraryLoaded() { return syzygy.library.initialise != nullptr; }
+
+int menOf(const Position& position) { return position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK]; }
+
+// Whether the library may be asked about a position of the material. Called
+// under the lock.
+bool probedMaterial(SyzygyMaterial material, int men) {
+  return men <= syzygy.loadedMen &&
+         std::binary_search(syzygy.probedMaterials.begin(), syzygy.probedMaterials.end(), material);
+}
+
+// The directories in the library's form: joined by the library's separator.
+std::string libraryPath(const std::vector<std::string>& directories) {
   std::string path;
-  for (const std::string& name : splitDirectoryList(list)) {
+  for (const std::string& name : directories) {
     if (!path.empty()) path += LIBRARY_SEPARATOR;
     path += name;
   }
@@ -105,7 +100,7 @@ LibraryPosition libraryPosition(const Position& position) {
 // position whose side to move could take the king, and holds no castling.
 bool probeable(const Position& position) {
   if (!syzygyAvailable || position.castlingRights != 0) return false;
-  if (position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK] > syzygyLargestMen) return false;
+  if (menOf(position) > syzygyLargestMen) return false;
   const int mover = position.activeColour;
   return !isSquareAttacked(position, position.kingSquare[mover ^ 1], mover, position.allPieces);
 }
@@ -128,35 +123,96 @@ Move moveOfLibraryResult(unsigned result) {
                       promotes < 5 ? PROMOTION_OF_LIBRARY[promotes] : 0);
 }
 
+// The win/draw/loss root probe ranks a move 1000 for a win, 899 for a cursed
+// win, 0 for a draw, -899 for a blessed loss and -1000 for a loss.
+unsigned wdlOfRootRank(int rank) {
+  if (rank >= 1000) return TB_WIN;
+  if (rank > 0) return TB_CURSED_WIN;
+  if (rank == 0) return TB_DRAW;
+  return rank > -1000 ? TB_BLESSED_LOSS : TB_LOSS;
+}
+
+// The win/draw/loss root probe's moves as results of the distance-to-zero one,
+// with no distance; the list ends with TB_RESULT_FAILED. Called under the lock.
+void rootMovesAsResults(const TbRootMoves& moves, unsigned* results) {
+  unsigned count = 0;
+  for (; count < moves.size && count + 1 < TB_MAX_MOVES; ++count) {
+    const TbRootMove& move = moves.moves[count];
+    unsigned result = TB_SET_WDL(0u, wdlOfRootRank(move.tbRank));
+    result = TB_SET_FROM(result, TB_MOVE_FROM(move.move));
+    result = TB_SET_TO(result, TB_MOVE_TO(move.move));
+    results[count] = TB_SET_PROMOTES(result, TB_MOVE_PROMOTES(move.move));
+  }
+  results[count] = TB_RESULT_FAILED;
+}
+
+// A capture or a pawn move: the half-move clock starts afresh after it.
+bool isZeroingMove(const Position& position, Move move) {
+  return position.board[moveTo(move)] != NO_PIECE || kindOf(position.board[moveFrom(move)]) == PAWN;
+}
+
 }  // namespace
 
-int initialiseSyzygy(const char* pathList) {
-  const std::string path = pathList != nullptr ? libraryPath(pathList) : std::string();
-  // On an empty path the library drops its tables but keeps its count of men, and
-  // a probe then crashes it: it is asked again only after a load that found tables.
+int initialiseSyzygy(const char* pathList, const char* libraryFile) {
   syzygyAvailable = false;
   syzygyLargestMen = 0;
-  const LibraryInitialise initialise = libraryInitialise();
+  const std::vector<std::string> directories = splitDirectoryList(pathList != nullptr ? pathList : "");
+  const SyzygyTableFiles files = findSyzygyTableFiles(directories);
+  const int fileCount = countSyzygyTableFiles(files);
+  std::vector<SyzygyMaterial> probed = closedSyzygyMaterials(files);
+  std::string error;
+  int loaded = 0;
   lockLibrary();
-  const bool loaded = initialise != nullptr && initialise(path.c_str());
-  const int largest = loaded && !path.empty() ? static_cast<int>(TB_LARGEST) : 0;
+  syzygy.loadedMen = 0;
+  syzygy.probedMaterials.clear();
+  // Tables of another library, or an empty list: the tables loaded go.
+  if (libraryLoaded() && (directories.empty() || syzygy.libraryFile != libraryFile)) {
+    loadLibraryTables(syzygy.library, "");
+    if (syzygy.libraryFile != libraryFile) syzygy.library = SyzygyLibrary();
+  }
+  const bool opened = directories.empty() || libraryLoaded() ||
+                      openSyzygyLibrary(syzygy.library, libraryFile, error) == 0;
+  if (opened && !directories.empty()) {
+    syzygy.libraryFile = libraryFile;
+    loaded = loadLibraryTables(syzygy.library, fileCount > 0 ? libraryPath(directories) : std::string());
+    if (loaded > 0) {
+      for (SyzygyMaterial material : probed) syzygy.loadedMen = std::max(syzygy.loadedMen, syzygyMenOf(material));
+      syzygy.loadedMen = std::min(syzygy.loadedMen, loaded);
+      syzygy.probedMaterials = probed;
+    }
+  }
+  const int largest = syzygy.loadedMen;
   unlockLibrary();
-  if (path.empty()) return 0;
-  if (largest <= 0) {
+  if (directories.empty()) return 0;
+  if (!opened) {
+    logMessage("### The Syzygy library %s could not be loaded: %s ###\n", libraryFile, error.c_str());
+    return SYZYGY_NO_LIBRARY;
+  }
+  if (loaded <= 0) {
     logMessage("### No Syzygy tablebases found in %s ###\n", pathList);
-    return -1;
+    return SYZYGY_NONE_FOUND;
+  }
+  const auto unprobed = std::count_if(files.wdl.begin(), files.wdl.end(), [&](const std::string& name) {
+    return !std::binary_search(probed.begin(), probed.end(), syzygyMaterialOfName(name));
+  });
+  if (unprobed > 0) {
+    logMessage("### %d Syzygy tables are not probed: tables of the endings they lead to are missing ###\n",
+               static_cast<int>(unprobed));
   }
   syzygyLargestMen = largest;
-  syzygyAvailable = true;
-  return 0;
+  syzygyAvailable = largest > 0;
+  return fileCount;
 }
 
 int probeSyzygyWdl(const Position& position) {
   if (position.halfMoveClock != 0 || !probeable(position)) return SYZYGY_NO_RESULT;
   const LibraryPosition p = libraryPosition(position);
+  const SyzygyMaterial material = syzygyMaterialOf(position);
   lockLibrary();
-  const unsigned wdl = tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
-                                    0, 0, p.enPassant, p.whiteToMove);
+  const unsigned wdl = probedMaterial(material, menOf(position))
+                           ? syzygy.library.probeWdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
+                                                     p.knights, p.pawns, p.enPassant, p.whiteToMove)
+                           : TB_RESULT_FAILED;
   unlockLibrary();
   return wdl == TB_RESULT_FAILED ? SYZYGY_NO_RESULT : wdlOfLibraryResult(wdl);
 }
@@ -165,16 +221,29 @@ int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict)
   if (rootMoves.numberOfMoves <= 0 || !probeable(position) || !isSearchablePosition(position)) return 0;
   const LibraryPosition p = libraryPosition(position);
   const unsigned clock = static_cast<unsigned>(position.halfMoveClock);
+  const SyzygyMaterial material = syzygyMaterialOf(position);
   unsigned results[TB_MAX_MOVES];
+  bool answered = false, distances = false;
   lockLibrary();
-  const unsigned root = tb_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
-                                      clock, 0, p.enPassant, p.whiteToMove, results);
+  if (probedMaterial(material, menOf(position))) {
+    distances = syzygy.library.probeRoot(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                                         p.pawns, clock, p.enPassant, p.whiteToMove, results) != TB_RESULT_FAILED;
+    answered = distances;
+    // Without the distance-to-zero file the win/draw/loss files answer alone.
+    if (!answered && syzygy.library.probeRootWdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
+                                                 p.knights, p.pawns, clock, 0, p.enPassant, p.whiteToMove, true,
+                                                 &syzygy.rootMoves) != 0) {
+      rootMovesAsResults(syzygy.rootMoves, results);
+      answered = true;
+    }
+  }
   unlockLibrary();
-  if (root == TB_RESULT_FAILED) return 0;
+  if (!answered) return 0;
 
-  // Each root move's result after it, with the clock counted, and its distance to
-  // the next capture or pawn move. A move the tables do not list would mean the two
-  // move lists disagree: better to filter nothing then.
+  // Each root move's result after it, with the clock counted where the distances
+  // are known, and its distance to the next capture or pawn move. A move the
+  // tables do not list would mean the two move lists disagree: better to filter
+  // nothing then.
   int outcome[MAX_MOVES];
   unsigned distance[MAX_MOVES];
   int best = SYZYGY_LOSS;
@@ -187,20 +256,22 @@ int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict)
     if (outcome[i] > best) best = outcome[i];
   }
 
-  // A win is kept by the moves whose next capture or pawn move comes safely
-  // inside the fifty-move limit; when none does, by those that reach it soonest.
-  unsigned winLimit = 0;
+  // A win is kept by the moves that reach the next capture, pawn move or mate
+  // soonest: each of them brings it nearer, so the conversion never runs into
+  // the fifty-move rule and leaves the search no slower way to it. Without the
+  // distances the nearest the tables can tell are the winning captures and pawn
+  // moves themselves (their distance is 1), where there are any.
+  unsigned nearest = ~0u;
   if (best == SYZYGY_WIN) {
-    unsigned nearest = ~0u;
     for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
+      if (!distances) distance[i] = isZeroingMove(position, rootMoves.moves[i]) ? 1 : ~0u;
       if (outcome[i] == SYZYGY_WIN && distance[i] < nearest) nearest = distance[i];
     }
-    winLimit = nearest + clock < SAFE_WIN_PLIES ? SAFE_WIN_PLIES - 1 - clock : nearest;
   }
 
   int kept = 0;
   for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
-    if (outcome[i] != best || (best == SYZYGY_WIN && distance[i] > winLimit)) continue;
+    if (outcome[i] != best || (best == SYZYGY_WIN && distance[i] > nearest)) continue;
     rootMoves.moves[kept++] = rootMoves.moves[i];
   }
   rootMoves.numberOfMoves = kept;

@@ -1,15 +1,15 @@
-// Syzygy endgame tablebases, read through Debian's libfathom: the directory list
-// of the "SyzygyPath" option, the win/draw/loss probe of the search, its score,
-// and the root filter that keeps only the moves that hold the tables' result
-// under the fifty-move rule.
+// Syzygy endgame tablebases, read through Debian's libfathom (opened at run time,
+// see syzygy_library.h): the directory list of the "SyzygyPath" option, the
+// win/draw/loss probe of the search, its score, and the root filter that keeps
+// only the moves that hold the tables' result under the fifty-move rule.
 //
-// The library is C with C++ guards, maps the table files itself and keeps one
-// set of tables per process. Debian builds it without locks, so every call into
-// it here is serialised by a spin lock of this module. Its root probe needs the
-// distance-to-zero (".rtbz") files; the search probe reads only the win/draw/loss
-// (".rtbw") files. When tables are replaced, the library writes a stray "munmap:"
-// line to standard error for each table it had opened, though the unmapping
-// worked; standard output stays clean.
+// Every call into the library is serialised by a spin lock of this module, and
+// every probe checks under that lock that the tables of its material are loaded,
+// so no probe reaches the library while it has none. A table is probed only
+// where the tables of every ending its captures and promotions lead to are there
+// as well (syzygy_files.h). The root probe uses the distance-to-zero (".rtbz")
+// files where they are present and falls back on the win/draw/loss (".rtbw")
+// files alone; the search probe reads only the latter.
 #pragma once
 
 #include "base/relaxed_atomic.h"
@@ -32,19 +32,34 @@ inline constexpr int SYZYGY_NO_RESULT = 0x8000;
 // mate scores (MATE_THRESHOLD 29900) and every distance-to-mate table score.
 inline constexpr int SYZYGY_WIN_SCORE = 29000;
 
-// Set by the last initialisation that found at least one table; the search
+// Set by the last initialisation that loaded at least one table; the search
 // probes only while it is set.
 extern RelaxedAtomic<bool> syzygyAvailable;
-// Men (kings included) of the largest table found; 0 while probing is off.
+// Men (kings included) of the largest table probed; 0 while probing is off.
 extern RelaxedAtomic<int> syzygyLargestMen;
+
+// The probing library, loaded when the first non-empty list is set.
+inline constexpr const char* SYZYGY_LIBRARY_FILE = "libfathom.so.1";
+
+// initialiseSyzygy's answers other than a count of table files.
+inline constexpr int SYZYGY_NONE_FOUND = -1;
+inline constexpr int SYZYGY_NO_LIBRARY = -2;
 
 // Loads the tables of the directories in the list, separated by "," or ";" as
 // in "NalimovPath"; blanks around a name are dropped, blanks inside it kept.
-// A name must not contain ":", the library's own separator. An empty (or null)
-// list turns probing off and returns 0. Returns 0 when tables were found, else
-// -1 with "### No Syzygy tablebases found in <list> ###" in the log and probing
-// off. Call it only while no search runs.
-int initialiseSyzygy(const char* pathList);
+// A name must not contain ":", the library's own separator. Probing is on
+// afterwards only if this call loaded tables. An empty (or null) list turns
+// probing off and returns 0 without loading the library. Otherwise returns the
+// number of table files loaded: one for each table whose win/draw/loss file
+// (".rtbw", named like "KQvK.rtbw") is in one of the directories, and one more
+// where its distance-to-zero file (".rtbz") is there too; a table in two
+// directories counts once, as the library reads only the first. When none was
+// found: SYZYGY_NONE_FOUND, with "### No Syzygy tablebases found in <list> ###"
+// in the log. When the library cannot be loaded: SYZYGY_NO_LIBRARY, with the
+// loader's reason in the log. libraryFile is the library to load (tests name a
+// missing one); it is loaded once and kept, and another name loads that one in
+// its place. Call it only while no search runs.
+int initialiseSyzygy(const char* pathList, const char* libraryFile = SYZYGY_LIBRARY_FILE);
 
 // SYZYGY_WIN, SYZYGY_DRAW or SYZYGY_LOSS for the side to move, or
 // SYZYGY_NO_RESULT: probing off, more men than the tables hold, a castling right
@@ -52,13 +67,15 @@ int initialiseSyzygy(const char* pathList);
 // side not to move in check, or no table for the material. Allocates nothing.
 int probeSyzygyWdl(const Position& position);
 
-// At the root: when the position is in the tables (distance-to-zero files
-// included), removes from rootMoves the moves that do not keep the tables'
-// result with the position's half-move clock counted: in a won position the
-// moves that win within the fifty-move limit with a ply to spare (if there are
-// none, the ones that reach the next capture or pawn move soonest), in a drawn
-// one every move that loses, in a lost one none. The kept moves keep their
-// order and their ordering values. verdict is set to SYZYGY_WIN, SYZYGY_DRAW or
+// At the root: when the position is in the tables, removes from rootMoves the
+// moves that do not keep the tables' result with the position's half-move clock
+// counted: in a won position every move but the wins that reach the next
+// capture, pawn move or mate soonest, in a drawn one every move that loses, in a
+// lost one none. Without the distance-to-zero file of the material the
+// win/draw/loss files decide alone, and the clock is not counted (those files
+// assume a fresh one): a won position keeps its winning captures and pawn moves
+// where it has any, else all its winning moves. The kept moves keep their order
+// and their ordering values. verdict is set to SYZYGY_WIN, SYZYGY_DRAW or
 // SYZYGY_LOSS. Returns 1 then; 0, with list and verdict untouched, when the
 // tables cannot answer (or the list is empty).
 int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict);

@@ -16,6 +16,10 @@
 #include "engine_process.h"
 #include "movegen/move_picker.h"
 #include "protocol/uci_text.h"
+#include "search/search.h"
+#include "search/search_fixture.h"
+#include "search/search_task.h"
+#include "search/search_threads.h"
 #include "tablebase/syzygy.h"
 #include "test_support.h"
 
@@ -64,7 +68,7 @@ class UciSyzygy : public testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
     initializeEngineForTests();
-    ASSERT_EQ(0, initialiseSyzygy(TABLES.c_str()));
+    ASSERT_GT(initialiseSyzygy(TABLES.c_str()), 0);
     engine.send("setoption name SyzygyPath value " + TABLES.string());
   }
   void TearDown() override { initialiseSyzygy(""); }
@@ -80,8 +84,9 @@ class UciSyzygy : public testing::Test {
 
   // Plays the engine against itself from the position for at most the given
   // number of plies; the position reached. Every move is legal, every move of a
-  // side not lost keeps the tables' result, and its search reports that result.
-  std::unique_ptr<SearchContext> playOut(const std::string& start, int plies) {
+  // side not lost keeps the tables' result, and its search reports that result
+  // unless the engine's tables do not hold the position (reported false).
+  std::unique_ptr<SearchContext> playOut(const std::string& start, int plies, bool reported = true) {
     auto game = contextFromFen(start);
     for (int ply = 0; ply < plies; ++ply) {
       MoveList legal;
@@ -98,10 +103,10 @@ class UciSyzygy : public testing::Test {
         break;
       }
       const std::string score = finalScore(lines);
-      if (result == SYZYGY_WIN) {
+      if (result == SYZYGY_WIN && reported) {
         EXPECT_TRUE(score == "cp 29000" || score.rfind("mate ", 0) == 0) << score << " in " << fen;
       }
-      if (result == SYZYGY_DRAW) {
+      if (result == SYZYGY_DRAW && reported) {
         EXPECT_EQ("cp 0", score) << fen;
       }
       makeMove(*game, parsed);
@@ -120,8 +125,27 @@ class UciSyzygy : public testing::Test {
     return legal.numberOfMoves == 0 && sideToMoveInCheck(context.position);
   }
 
+  // A directory of links to the test tables that pass the filter.
+  std::string tableSubset(bool (*wanted)(const std::filesystem::path&)) {
+    const std::filesystem::path subset = scratch.path() / "subset";
+    std::filesystem::create_directories(subset);
+    for (const auto& entry : std::filesystem::directory_iterator(TABLES)) {
+      const std::filesystem::path& file = entry.path();
+      if ((file.extension() == ".rtbw" || file.extension() == ".rtbz") && wanted(file)) {
+        std::filesystem::create_symlink(file, subset / file.filename());
+      }
+    }
+    return subset.string();
+  }
+
+  ScopedTempDirectory scratch;
   EngineProcess engine;
 };
+
+bool winDrawLossFile(const std::filesystem::path& file) { return file.extension() == ".rtbw"; }
+
+// "KQvKP.rtbw" holds four men: the letters but the "v".
+bool fourMenFile(const std::filesystem::path& file) { return file.stem().string().size() == 5; }
 
 TEST_F(UciSyzygy, WonEndingsAreMatedWithinTheFiftyMoveRule) {
   for (const char* start : {"8/8/8/3k4/8/8/8/4KQ2 w - - 0 1", "8/8/8/3k4/8/8/8/R3K3 w - - 0 1",
@@ -130,6 +154,46 @@ TEST_F(UciSyzygy, WonEndingsAreMatedWithinTheFiftyMoveRule) {
     auto end = playOut(start, 200);
     EXPECT_TRUE(checkmated(*end)) << "no mate before the fifty-move rule";
     EXPECT_LT(end->position.halfMoveClock, 100);
+  }
+}
+
+// Taking the move that reaches the next capture, pawn move or mate soonest, the
+// engine mates from a position 58 plies from mate with best defence in at most
+// those 58 plies, whatever the defence.
+TEST_F(UciSyzygy, TheKnightAndBishopMateTakesNoLongerThanTheTablesSay) {
+  auto end = playOut("8/6k1/6B1/8/8/8/5N2/1K6 w - - 0 1", 100);
+  EXPECT_TRUE(checkmated(*end));
+  EXPECT_LE(end->position.halfMoveClock, 58);
+}
+
+// Without the distance-to-zero files the root keeps the winning moves: a won
+// ending is reported as won, and a winning promotion is played at once rather
+// than put off behind moves that win as well.
+TEST_F(UciSyzygy, WinDrawLossFilesAloneDecideTheRoot) {
+  engine.send("setoption name SyzygyPath value " + tableSubset(winDrawLossFile));
+  std::vector<std::string> lines;
+  engineMove("8/8/8/3k4/8/8/8/4KQ2 w - - 0 1", lines);
+  const std::string score = finalScore(lines);
+  EXPECT_TRUE(score == "cp 29000" || score.rfind("mate ", 0) == 0) << score;
+  const std::string promotion = engineMove("8/4P3/8/8/8/8/k7/4K3 w - - 0 1", lines);
+  EXPECT_TRUE(promotion == "e7e8q" || promotion == "e7e8r") << promotion;
+  auto end = playOut("8/4P3/8/8/8/8/k7/4K3 w - - 0 1", 100);
+  EXPECT_TRUE(checkmated(*end));
+}
+
+// With the four-men files alone the tables know none of the endings their
+// captures and promotions lead to: the engine plays as it does without tables,
+// it does not stop short at a table's win where it sees a mate.
+TEST_F(UciSyzygy, TablesWhoseEndingsAreMissingChangeNothing) {
+  engine.send("setoption name SyzygyPath value " + tableSubset(fourMenFile));
+  engine.send("position fen 8/8/8/3k4/3p4/8/8/1Q2K3 w - - 0 1");
+  engine.send("go depth 14");
+  EXPECT_EQ("mate", finalScore(engine.readUntil("bestmove", seconds(60))).substr(0, 4));
+  for (const char* start : {"8/8/8/3k4/8/8/8/4KQ2 w - - 0 1", "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1",
+                            "8/8/8/3k4/3p4/8/8/1Q2K3 w - - 0 1"}) {
+    SCOPED_TRACE(start);
+    auto end = playOut(start, 100, false);
+    EXPECT_TRUE(checkmated(*end)) << "no mate before the fifty-move rule";
   }
 }
 
@@ -170,8 +234,8 @@ TEST_F(UciSyzygy, AMissingDirectoryIsLoggedAndProbingStaysOff) {
   EXPECT_GT(finalTablebaseHits(lines), 1);
 }
 
-// Every thread filters the root through the tables, one library call at a time;
-// thread 0 probes in the search.
+// Every thread filters the root through the tables and probes them in its
+// search, one library call at a time.
 TEST(UciSyzygyThreads, SeveralThreadsSearchTheFilteredRoot) {
   if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
   EngineProcess engine;
@@ -189,6 +253,48 @@ TEST(UciSyzygyThreads, SeveralThreadsSearchTheFilteredRoot) {
   ASSERT_FALSE(lines.empty());
   const std::string score = finalScore(lines);
   EXPECT_TRUE(score == "cp 29000" || score.rfind("mate ", 0) == 0) << score;
+}
+
+void silentCallback(int, SearchContext*) {}
+
+const char* const PAWN_RACE = "8/8/4k3/8/1p6/8/6P1/4K3 w - - 0 1";  // pawn moves start fresh counts to probe
+
+// A helper thread's search has no reporting callback, and probes all the same.
+TEST(SyzygySearch, ASearchWithoutTheReportingCallbackProbes) {
+  if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
+  SearchFixture fixture;
+  ASSERT_GT(initialiseSyzygy(TABLES.c_str()), 0);
+  SearchContext& context = fixture.setUp(PAWN_RACE);
+  ASSERT_EQ(nullptr, context.callback);
+  context.depthLimit = 8;
+  iterativeDeepening(context, nullptr);
+  EXPECT_GT(context.tablebaseHits, 1u);  // more than the root's probe
+  initialiseSyzygy("");
+}
+
+// The hits a search reports are those of all its threads (each has at least
+// its root's probe).
+TEST(SyzygySearchThreads, TheHitsOfAllThreadsAreCounted) {
+  if (!std::filesystem::exists(TABLES / "KQvK.rtbw")) GTEST_SKIP() << "no Syzygy test tables at " << TABLES;
+  initializeEngineForTests();
+  ASSERT_GT(initialiseSyzygy(TABLES.c_str()), 0);
+  auto source = contextFromFen(PAWN_RACE);
+  source->callback = silentCallback;
+  source->depthLimit = 8;
+  SearchTask task;
+  task.kind = SEARCH_TASK_NORMAL;
+  task.sourceContext = source.get();
+  setThreadCount(4);
+  runSearchAndWait(task);
+  std::uint64_t sum = 0;
+  for (int slot = 0; slot < 4; ++slot) {
+    EXPECT_GT(threadContext(slot).tablebaseHits, 0u) << "thread " << slot;
+    sum += threadContext(slot).tablebaseHits;
+  }
+  EXPECT_EQ(sum, searchTablebaseHitsOf(threadContext(0)));
+  EXPECT_EQ(source->tablebaseHits, searchTablebaseHitsOf(*source));  // a context of no slot counts alone
+  setThreadCount(1);
+  initialiseSyzygy("");
 }
 
 }  // namespace

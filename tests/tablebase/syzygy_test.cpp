@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,7 +31,7 @@ class SyzygyTest : public testing::Test {
   }
   void TearDown() override { initialiseSyzygy(""); }
   static void loadTables() {
-    ASSERT_EQ(initialiseSyzygy(TABLES.c_str()), 0);
+    ASSERT_GT(initialiseSyzygy(TABLES.c_str()), 0);
     ASSERT_TRUE(syzygyAvailable);
   }
 };
@@ -42,6 +43,13 @@ std::vector<std::string> words(const char* text) {
   std::vector<std::string> result;
   for (std::string word; in >> word;) result.push_back(word);
   return result;
+}
+
+// A directory (made if need be) holding links to the named files of the test tables.
+std::string linkTables(const std::filesystem::path& directory, const char* names) {
+  std::filesystem::create_directories(directory);
+  for (const std::string& name : words(names)) std::filesystem::create_symlink(TABLES / name, directory / name);
+  return directory.string();
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& word) {
@@ -103,24 +111,73 @@ TEST_F(SyzygyTest, PositionsTheTablesCannotAnswerHaveNoResult) {
 
 TEST_F(SyzygyTest, MaterialWithoutItsTableHasNoResult) {
   ScopedTempDirectory directory;
-  std::filesystem::create_symlink(TABLES / "KQvK.rtbw", directory.path() / "KQvK.rtbw");
-  ASSERT_EQ(initialiseSyzygy(directory.path().c_str()), 0);
+  ASSERT_EQ(initialiseSyzygy(linkTables(directory.path(), "KQvK.rtbw").c_str()), 1);
   EXPECT_EQ(syzygyLargestMen, 3);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
 }
 
-TEST_F(SyzygyTest, ADirectoryWithoutTablesIsReportedAndSwitchesProbingOff) {
-  loadTables();
+// The count is of the files the library reads: a table's win/draw/loss file, and
+// its distance-to-zero file where that is found as well.
+TEST_F(SyzygyTest, CountsTheTableFilesTheLibraryReads) {
+  struct Case {
+    const char* first;   // links in one directory
+    const char* second;  // and in another
+    int expected;
+  };
+  const Case cases[] = {
+      {"KQvK.rtbw KQvK.rtbz KRvK.rtbw", "", 3},
+      {"KQvK.rtbw", "KQvK.rtbz KRvK.rtbz", 2},   // a distance file may lie in another directory
+      {"KQvK.rtbw KRvK.rtbw", "KQvK.rtbw", 2},   // the second KQvK is not read
+      {"KQvK.rtbz", "", SYZYGY_NONE_FOUND},      // no table without its win/draw/loss file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " | " + c.second);
+    ScopedTempDirectory directory;
+    const std::string list = linkTables("one", c.first) + ";" + linkTables("two", c.second);
+    EXPECT_EQ(initialiseSyzygy(list.c_str()), c.expected);
+    EXPECT_EQ(syzygyAvailable, c.expected > 0);
+  }
+  // Files the library does not read as tables: a name that is no material, and
+  // one cut short.
   ScopedTempDirectory directory;
-  const std::string list = directory.path().string() + ";/nonexistent-syzygy";
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(initialiseSyzygy(list.c_str()), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(readFile(LOG_FILE_NAME), "### No Syzygy tablebases found in " + list + " ###\n");
-  EXPECT_FALSE(syzygyAvailable);
-  EXPECT_EQ(syzygyLargestMen, 0);
-  EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+  linkTables(".", "KQvK.rtbw");
+  std::filesystem::copy_file(TABLES / "KRvK.rtbw", "KvKQ.rtbw");
+  std::filesystem::copy_file(TABLES / "KRvK.rtbw", "KRvK.rtbz");
+  std::filesystem::resize_file("KRvK.rtbz", 100);
+  std::filesystem::create_symlink(TABLES / "KRvK.rtbw", "KRvK.rtbw");
+  std::ofstream("notes.rtbw") << std::string(80, 'x');
+  testing::internal::CaptureStdout();  // the library's own word on the short file
+  EXPECT_EQ(initialiseSyzygy("."), 2);
+  testing::internal::GetCapturedStdout();
+}
+
+// A load that finds nothing leaves probing off, whatever the library did with
+// the list: it takes the whole list "<empty>" for no tables, drops the tables it
+// had and keeps its old count of men, and a probe then would end the process.
+TEST_F(SyzygyTest, ALoadThatFindsNothingLeavesProbingOff) {
+  ScopedTempDirectory directory;
+  std::filesystem::create_directory("none");
+  const std::string withoutTables = directory.path().string() + "/none;/nonexistent-syzygy";
+  for (const std::string& directories :
+       {std::string("<empty>"), withoutTables, linkTables("distances", "KQvK.rtbz")}) {
+    SCOPED_TRACE(directories);
+    loadTables();
+    ASSERT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);  // the table is open
+    std::filesystem::remove(LOG_FILE_NAME);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(initialiseSyzygy(directories.c_str()), SYZYGY_NONE_FOUND);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(readFile(LOG_FILE_NAME), "### No Syzygy tablebases found in " + directories + " ###\n");
+    EXPECT_FALSE(syzygyAvailable);
+    EXPECT_EQ(syzygyLargestMen, 0);
+    EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+    auto context = contextFromFen("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1");
+    MoveList list;
+    getLegalMoves(*context, list);
+    int verdict = 99;
+    EXPECT_EQ(syzygyRootMoves(context->position, list, verdict), 0);
+  }
 }
 
 TEST_F(SyzygyTest, AnEmptyListTurnsProbingOffSilently) {
@@ -135,18 +192,16 @@ TEST_F(SyzygyTest, AnEmptyListTurnsProbingOffSilently) {
   EXPECT_EQ(readFile(LOG_FILE_NAME), "");
 }
 
+// The king and pawn table is probed only with those of the pieces a pawn
+// becomes, here from the other directories.
 TEST_F(SyzygyTest, ListsSplitAtCommasAndSemicolonsAndKeepBlanksInsideNames) {
   ScopedTempDirectory directory;
-  const std::filesystem::path queens = directory.path() / "queen tables";
-  const std::filesystem::path rooks = directory.path() / "rooks";
-  const std::filesystem::path pawns = directory.path() / "pawns";
-  for (const auto& [folder, table] : {std::pair{queens, "KQvK"}, std::pair{rooks, "KRvK"}, std::pair{pawns, "KPvK"}}) {
-    std::filesystem::create_directory(folder);
-    std::filesystem::create_symlink(TABLES / (std::string(table) + ".rtbw"), folder / (std::string(table) + ".rtbw"));
-  }
+  const std::string queens = linkTables(directory.path() / "queen tables", "KQvK.rtbw");
+  const std::string rooks = linkTables(directory.path() / "rooks", "KRvK.rtbw");
+  const std::string pawns = linkTables(directory.path() / "pawns", "KPvK.rtbw KBvK.rtbw KNvK.rtbw");
   std::string list = " ";
-  list += queens.string() + " ,\t" + rooks.string() + ";;" + pawns.string() + " ";
-  ASSERT_EQ(initialiseSyzygy(list.c_str()), 0);
+  list += queens + " ,\t" + rooks + ";;" + pawns + " ";
+  ASSERT_EQ(initialiseSyzygy(list.c_str()), 5);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 b - - 0 1"), SYZYGY_LOSS);
   EXPECT_EQ(wdlOf("8/4k3/8/4K3/4P3/8/8/8 w - - 0 1"), SYZYGY_DRAW);
@@ -155,11 +210,10 @@ TEST_F(SyzygyTest, ListsSplitAtCommasAndSemicolonsAndKeepBlanksInsideNames) {
 
 TEST_F(SyzygyTest, ReloadingReplacesTheTables) {
   ScopedTempDirectory directory;
-  std::filesystem::create_directory("rooks");
-  std::filesystem::create_symlink(TABLES / "KRvK.rtbw", "rooks/KRvK.rtbw");
+  linkTables("rooks", "KRvK.rtbw");
   loadTables();
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
-  ASSERT_EQ(initialiseSyzygy("rooks"), 0);
+  ASSERT_EQ(initialiseSyzygy("rooks"), 1);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
   EXPECT_EQ(wdlOf("4k3/8/8/8/3R4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
   loadTables();
@@ -187,22 +241,39 @@ TEST_F(SyzygyTest, ConcurrentProbesStayExact) {
 struct RootCase {
   const char* fen;
   int verdict;
-  const char* removed;  // space-separated coordinate moves
+  const char* kept;     // space-separated coordinate moves; nullptr: every legal move
+  const char* removed;  // with kept nullptr: the moves not kept
 };
 
+// A win keeps the moves that reach the next capture, pawn move or mate soonest
+// (a capture or pawn move that wins is such a move itself).
 const RootCase ROOT_CASES[] = {
-    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "d4d7 d4d8"},  // the queen hangs
-    {"7k/5K2/8/8/8/8/8/6Q1 w - - 0 1", SYZYGY_WIN, "g1g6 g1b1"},   // stalemates
-    {"4k3/8/8/8/3R4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "d4d7 d4d8"},  // the rook hangs
-    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN, "b4b3 g1g2 g1h2 g1h1"},
-    {"4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_DRAW, "e8d8 e8f8 e8d7 e8f7"},  // only the opposition holds
-    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", SYZYGY_DRAW, ""},
-    {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", SYZYGY_DRAW, ""},
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "d4g7 d4a7", nullptr},          // mate in 13 plies
+    {"7k/5K2/8/8/8/8/8/6Q1 w - - 0 1", SYZYGY_WIN, "g1g7 g1g8 g1h2 g1h1", nullptr},  // the mates
+    {"4k3/8/8/8/3R4/8/8/4K3 w - - 0 1", SYZYGY_WIN, "e1d2 e1e2 e1f2", nullptr},
+    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN, "b4a3", nullptr},
+    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN, "a2a3 a2a4", nullptr},
+    {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", SYZYGY_WIN, "e7e8q e7e8r", nullptr},
+    {"4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_DRAW, nullptr, "e8d8 e8f8 e8d7 e8f7"},  // only the opposition holds
+    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", SYZYGY_DRAW, nullptr, ""},
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", SYZYGY_DRAW, nullptr, ""},
     // The bishop must not step onto the rook's file, nor the king onto its own
     // (Rd1 pins the bishop).
-    {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", SYZYGY_DRAW, "d5a8 d5a2 e8d8"},
-    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_LOSS, ""},  // every move loses: all stay
-    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN, ""},
+    {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", SYZYGY_DRAW, nullptr, "d5a8 d5a2 e8d8"},
+    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_LOSS, nullptr, ""},  // every move loses: all stay
+};
+
+// Without the distance-to-zero files a win keeps every winning move, or only its
+// winning captures and pawn moves where it has any; draws and losses keep what
+// they keep with them.
+const RootCase WIN_DRAW_LOSS_ROOT_CASES[] = {
+    {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", SYZYGY_WIN, nullptr, "d4d7 d4d8"},  // the queen hangs
+    {"8/8/8/8/Pp6/8/8/4K1k1 b - a3 0 1", SYZYGY_WIN, "b4a3", nullptr},
+    {"7k/8/8/8/8/8/P7/K7 w - - 0 1", SYZYGY_WIN, "a2a3 a2a4", nullptr},
+    {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", SYZYGY_WIN, "e7e8q e7e8r", nullptr},
+    {"4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_DRAW, nullptr, "e8d8 e8f8 e8d7 e8f7"},
+    {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", SYZYGY_DRAW, nullptr, "d5a8 d5a2 e8d8"},
+    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", SYZYGY_LOSS, nullptr, ""},
 };
 
 // The root moves in the engine's order with their ordering values.
@@ -212,40 +283,56 @@ std::vector<Move> rootMovesOf(SearchContext& context) {
   return std::vector<Move>(list.moves, list.moves + list.numberOfMoves);
 }
 
-TEST_F(SyzygyTest, RootKeepsExactlyTheMovesThatHoldTheResultInTheirOrder) {
-  loadTables();
-  for (const RootCase& c : ROOT_CASES) {
-    SCOPED_TRACE(c.fen);
-    auto context = contextFromFen(c.fen);
-    const std::vector<Move> all = rootMovesOf(*context);
-    const std::vector<std::string> removed = words(c.removed);
-    std::vector<Move> expected;
-    for (Move move : all) {
-      if (!contains(removed, formatMove(move))) expected.push_back(move);
-    }
-    ASSERT_EQ(all.size() - expected.size(), removed.size()) << "a removed move is not legal";
+// Filters the case's root and checks the moves kept, in the engine's order, and
+// that each keeps the verdict by the search's own probe one ply on.
+void expectRootMoves(const RootCase& c) {
+  SCOPED_TRACE(c.fen);
+  auto context = contextFromFen(c.fen);
+  const std::vector<Move> all = rootMovesOf(*context);
+  const std::vector<std::string> listed = words(c.kept != nullptr ? c.kept : c.removed);
+  std::vector<Move> expected;
+  for (Move move : all) {
+    if (contains(listed, formatMove(move)) == (c.kept != nullptr)) expected.push_back(move);
+  }
+  ASSERT_EQ(c.kept != nullptr ? expected.size() : all.size() - expected.size(), listed.size())
+      << "a listed move is not legal";
 
-    MoveList list;
-    getLegalMoves(*context, list);
-    int verdict = 99;
-    ASSERT_EQ(syzygyRootMoves(context->position, list, verdict), 1);
-    EXPECT_EQ(verdict, c.verdict);
-    EXPECT_EQ(std::vector<Move>(list.moves, list.moves + list.numberOfMoves), expected);
+  MoveList list;
+  getLegalMoves(*context, list);
+  int verdict = 99;
+  ASSERT_EQ(syzygyRootMoves(context->position, list, verdict), 1);
+  EXPECT_EQ(verdict, c.verdict);
+  EXPECT_EQ(std::vector<Move>(list.moves, list.moves + list.numberOfMoves), expected);
 
-    // With the clock at 0 the root agrees with the search's probe one ply on.
-    for (Move move : all) {
-      makeMove(*context, move);
-      Position after = context->position;
-      unmakeMove(*context);
-      after.halfMoveClock = 0;
-      const bool kept = std::find(expected.begin(), expected.end(), move) != expected.end();
-      if (kept) {
-        EXPECT_EQ(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
-      } else {
-        EXPECT_GT(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
-      }
+  // With the clock at 0 the root agrees with the search's probe one ply on; a move
+  // left out of a win may be a slower win.
+  for (Move move : all) {
+    makeMove(*context, move);
+    Position after = context->position;
+    unmakeMove(*context);
+    after.halfMoveClock = 0;
+    const bool kept = std::find(expected.begin(), expected.end(), move) != expected.end();
+    if (kept) {
+      EXPECT_EQ(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
+    } else if (c.verdict != SYZYGY_WIN) {
+      EXPECT_GT(probeSyzygyWdl(after), -c.verdict) << formatMove(move);
     }
   }
+}
+
+TEST_F(SyzygyTest, RootKeepsExactlyTheMovesThatHoldTheResultInTheirOrder) {
+  loadTables();
+  for (const RootCase& c : ROOT_CASES) expectRootMoves(c);
+}
+
+TEST_F(SyzygyTest, WinDrawLossFilesAloneDecideTheRoot) {
+  ScopedTempDirectory directory;
+  std::string names;
+  for (const auto& entry : std::filesystem::directory_iterator(TABLES)) {
+    if (entry.path().extension() == ".rtbw") names += entry.path().filename().string() + " ";
+  }
+  ASSERT_GT(initialiseSyzygy(linkTables("wdl", names.c_str()).c_str()), 0);
+  for (const RootCase& c : WIN_DRAW_LOSS_ROOT_CASES) expectRootMoves(c);
 }
 
 struct ClockCase {
@@ -314,6 +401,56 @@ TEST_F(SyzygyTest, RootTheTablesCannotAnswerIsLeftAlone) {
   int verdict = 99;
   EXPECT_EQ(syzygyRootMoves(context->position, list, verdict), 0);
   EXPECT_EQ(list.numberOfMoves, 32);
+}
+
+// A table is probed only while the tables of everything its captures and
+// promotions lead to are there too: its wins would outscore the search's own
+// view of the ending after the conversion, which would then never be played.
+TEST_F(SyzygyTest, TablesWhoseConversionsLeadOutOfTheTablesAreNotProbed) {
+  struct Case {
+    const char* tables;
+    const char* fen;
+    bool probed;
+  };
+  const char* const queenAgainstPawn = "8/8/8/3k4/3p4/8/8/1Q2K3 w - - 0 1";  // no capture on the board
+  const char* const pawn = "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1";
+  const Case cases[] = {
+      {"KQvK.rtbw", "4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", true},
+      {"KQvKP.rtbw KQvKQ.rtbw KQvKR.rtbw KQvKB.rtbw KQvKN.rtbw", queenAgainstPawn, false},  // Qxd4 leaves KQvK
+      {"KQvKP.rtbw KQvKQ.rtbw KQvKR.rtbw KQvKB.rtbw KQvKN.rtbw KQvK.rtbw KPvK.rtbw KRvK.rtbw KBvK.rtbw "
+       "KNvK.rtbw",
+       queenAgainstPawn, true},
+      {"KPvK.rtbw KPvK.rtbz KQvK.rtbw KRvK.rtbw", pawn, false},  // a bishop or a knight may be promoted to
+      {"KPvK.rtbw KPvK.rtbz KQvK.rtbw KRvK.rtbw KBvK.rtbw KNvK.rtbw", pawn, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tables);
+    ScopedTempDirectory directory;
+    ASSERT_GT(initialiseSyzygy(linkTables("tables", c.tables).c_str()), 0);
+    EXPECT_EQ(wdlOf(c.fen) != SYZYGY_NO_RESULT, c.probed);
+    auto context = contextFromFen(c.fen);
+    MoveList list;
+    getLegalMoves(*context, list);
+    int verdict = 99;
+    EXPECT_EQ(syzygyRootMoves(context->position, list, verdict), c.probed ? 1 : 0);
+  }
+}
+
+// The library is loaded when the first list is set; where it cannot be loaded,
+// or lacks what the engine calls, probing stays off.
+TEST_F(SyzygyTest, WithoutTheLibraryProbingStaysOff) {
+  for (const char* library : {"libfathom-missing.so.1", "libm.so.6"}) {
+    SCOPED_TRACE(library);
+    ScopedTempDirectory directory;
+    loadTables();
+    EXPECT_EQ(initialiseSyzygy(TABLES.c_str(), library), SYZYGY_NO_LIBRARY);
+    EXPECT_FALSE(syzygyAvailable);
+    EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_NO_RESULT);
+    const std::string logged = std::string("### The Syzygy library ") + library + " could not be loaded: ";
+    EXPECT_EQ(readFile(LOG_FILE_NAME).rfind(logged, 0), 0u);
+    loadTables();
+    EXPECT_EQ(wdlOf("4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1"), SYZYGY_WIN);
+  }
 }
 
 TEST(SyzygyScore, WinsLieBetweenEvaluationsAndMatesAndNearerOnesScoreHigher) {
