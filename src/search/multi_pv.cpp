@@ -92,6 +92,8 @@ void multiPvRootSearch(SearchContext& context, MoveList& rootList) {
   context.selectiveDepth = context.iteration;
   context.rootUnresolved = 0;
   context.plyRecords[0].quietMove = 0;
+  // Without a root move iterative deepening has the result already.
+  if (count == 0) return;
 
   // Kept out of the context until complete: a stopped iteration leaves the lines
   // of the last complete one.

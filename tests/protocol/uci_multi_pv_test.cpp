@@ -84,6 +84,18 @@ void expectSoundLines(const std::vector<std::string>& output, const std::string&
   EXPECT_EQ(lines[0].variation[0], bestMoveOf(output));
 }
 
+// The output with every time replaced by T.
+std::vector<std::string> withoutTimes(std::vector<std::string> output) {
+  for (std::string& line : output) {
+    const std::size_t at = line.find(" time ");
+    if (at == std::string::npos) continue;
+    std::size_t end = at + 6;
+    while (end < line.size() && line[end] != ' ') ++end;
+    line = line.substr(0, at + 6) + "T" + line.substr(end);
+  }
+  return output;
+}
+
 TEST(UciMultiPv, OneLineIsReportedExactlyAsWithoutTheOption) {
   // A fixed-depth search, as the engine reported it before the option existed;
   // only the times may differ.
@@ -103,15 +115,7 @@ TEST(UciMultiPv, OneLineIsReportedExactlyAsWithoutTheOption) {
     engine.send(option);
     engine.send("position startpos moves e2e4 e7e5");
     engine.send("go depth 6 searchmoves g1f3 d2d4");
-    std::vector<std::string> output = engine.readUntil("bestmove");
-    for (std::string& line : output) {
-      const std::size_t at = line.find(" time ");
-      if (at == std::string::npos) continue;
-      std::size_t end = at + 6;
-      while (end < line.size() && line[end] != ' ') ++end;
-      line = line.substr(0, at + 6) + "T" + line.substr(end);
-    }
-    EXPECT_EQ(expected, output) << option;
+    EXPECT_EQ(expected, withoutTimes(engine.readUntil("bestmove"))) << option;
   }
 }
 
@@ -155,6 +159,31 @@ TEST(UciMultiPv, AStoppedSearchReportsCompleteLines) {
   }
   engine.send("go movetime 300");
   expectSoundLines(engine.readUntil("bestmove", seconds(5)), MIDDLEGAME, 3);
+}
+
+TEST(UciMultiPv, ARootWithoutMovesReportsOnlyItsOwnResult) {
+  struct Case {
+    const char* fen;
+    const char* score;
+  };
+  const Case cases[] = {{"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "cp 0"},     // stalemate
+                        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "mate 0"}};  // mated
+  for (const int count : {1, 2}) {
+    for (const Case& c : cases) {
+      EngineProcess engine;
+      engine.send("setoption name MultiPV value " + std::to_string(count));
+      // A search before leaves lines of its own behind.
+      engine.send("position startpos");
+      engine.send("go depth 4");
+      ASSERT_FALSE(engine.readUntil("bestmove").empty());
+      engine.send(std::string("position fen ") + c.fen);
+      engine.send("go depth 1");
+      const std::string rank = count > 1 ? " multipv 1" : "";
+      const std::vector<std::string> expected = {
+          "info depth 1 seldepth 1" + rank + " time T nodes 0 score " + c.score + " tbhits 0", "bestmove 0000"};
+      EXPECT_EQ(expected, withoutTimes(engine.readUntil("bestmove"))) << c.fen << " MultiPV " << count;
+    }
+  }
 }
 
 TEST(UciMultiPvThreads, ThreadZeroReportsTheLines) {
