@@ -76,10 +76,14 @@ void sortLines(MultiPvLines& found, MoveList& rootList) {
   for (int i = 0; i < found.count; ++i) rootList.moves[i] = found.lines[i].move;
 }
 
-// Every line's moves become hash moves for the next iteration.
+// Every line's moves become hash moves for the next iteration. The store goes on
+// while the moves are legal: a line's own end stops it, not whatever the buffer
+// holds after it (an earlier, longer variation, or nothing ever written).
 void storeLines(SearchContext& context, const MultiPvLines& lines) {
   for (int i = lines.count - 1; i >= 0; --i) {
-    context.principalVariation = lines.lines[i].variation;
+    PrincipalVariation& variation = context.principalVariation;
+    variation = lines.lines[i].variation;
+    if (variation.length < MAX_PLY_RECORDS) variation.moves[variation.length] = NO_MOVE;
     storePrincipalVariation(context);
   }
 }

@@ -161,6 +161,30 @@ TEST(UciMultiPv, AStoppedSearchReportsCompleteLines) {
   expectSoundLines(engine.readUntil("bestmove", seconds(5)), MIDDLEGAME, 3);
 }
 
+// The info lines with a score and the "bestmove" line: what a search found.
+std::vector<std::string> searchResult(const std::vector<std::string>& output) {
+  std::vector<std::string> result;
+  for (const std::string& line : withoutTimes(output)) {
+    if (line.find(" score ") != std::string::npos || line.rfind("bestmove", 0) == 0) result.push_back(line);
+  }
+  return result;
+}
+
+TEST(UciMultiPv, ARepeatedSearchFindsTheSameLines) {
+  // Each line seeds the next iteration with its own moves and with nothing that
+  // happens to lie behind them.
+  EngineProcess engine;
+  engine.send("setoption name MultiPV value 3");
+  std::vector<std::string> results[2];
+  for (std::vector<std::string>& result : results) {
+    engine.send("ucinewgame");
+    engine.send(std::string("position fen ") + MIDDLEGAME);
+    engine.send("go depth 6");
+    result = searchResult(engine.readUntil("bestmove"));
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
 TEST(UciMultiPv, ARootWithoutMovesReportsOnlyItsOwnResult) {
   struct Case {
     const char* fen;
