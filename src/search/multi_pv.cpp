@@ -90,6 +90,13 @@ void storeLines(SearchContext& context, const MultiPvLines& lines) {
 
 }  // namespace
 
+bool everyLineMates(const MultiPvLines& lines) {
+  for (int i = 0; i < lines.count; ++i) {
+    if (!isMateWithin(lines.lines[i].score, lines.lines[i].depth)) return false;
+  }
+  return true;
+}
+
 void multiPvRootSearch(SearchContext& context, MoveList& rootList) {
   const int wanted = context.multiPv < MAX_MULTI_PV ? context.multiPv : MAX_MULTI_PV;
   const int count = wanted < rootList.numberOfMoves ? wanted : rootList.numberOfMoves;

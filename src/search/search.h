@@ -24,6 +24,11 @@ void rootSearch(SearchContext& context, MoveList& rootList);
 // One iteration that finds the context's multiPv best root moves, each searched
 // with a full window against the moves already chosen (multi_pv.cpp).
 void multiPvRootSearch(SearchContext& context, MoveList& rootList);
+// Whether a score is a mate within the depth searched, on which a search ends.
+inline bool isMateWithin(int score, int depth) { return score <= depth - MATE_SCORE || score >= MATE_SCORE - depth; }
+// Whether several lines let the search end on mates: every one has a mate within
+// its depth.
+bool everyLineMates(const MultiPvLines& lines);
 
 // Root search steps both iteration kinds share. makeRootMove makes a root move,
 // reports it as the current one and returns the depth to search it to (one more

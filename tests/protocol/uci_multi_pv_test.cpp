@@ -21,6 +21,7 @@ const char* MIDDLEGAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ
 
 struct Line {
   int depth = 0, rank = 0, score = 0;
+  std::string scoreText;  // "cp 25", "mate 3"
   std::vector<std::string> variation;
 };
 
@@ -39,6 +40,7 @@ Line parseLine(const std::string& text) {
       // Mates order beyond every centipawn score, nearer ones further out.
       const int value = std::stoi(tokens[i + 2]);
       line.score = tokens[i + 1] == "cp" ? value : value > 0 ? 100000 - value : -100000 - value;
+      line.scoreText = tokens[i + 1] + " " + tokens[i + 2];
     }
     if (tokens[i] == "pv") line.variation.assign(tokens.begin() + static_cast<long>(i) + 1, tokens.end());
   }
@@ -183,6 +185,54 @@ TEST(UciMultiPv, ARepeatedSearchFindsTheSameLines) {
     result = searchResult(engine.readUntil("bestmove"));
   }
   EXPECT_EQ(results[0], results[1]);
+}
+
+TEST(UciMultiPv, MatesEndTheSearchOnlyOnceEveryLineHasOne) {
+  const char* rookMate = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8 mate, then a rook up
+  const char* fourMates = "7k/5Q2/6K1/8/8/8/8/8 w - - 0 1";        // Qe8, Qf8, Qg7 and Qh7 mate
+  const char* twoMated = "6k1/1R6/6K1/8/8/8/8/R7 b - - 0 1";       // Kf8 and Kh8, each mated
+  struct Case {
+    const char* fen;
+    int lines;
+    int depthLimit;
+    int finalDepth;
+    std::vector<std::string> scores;  // "cp" for any centipawn score
+  };
+  const Case cases[] = {
+      {rookMate, 1, 8, 1, {"mate 1"}},  // one line ends on its mate at once
+      {rookMate, 3, 8, 8, {"mate 1", "cp", "cp"}},
+      {fourMates, 4, 30, 1, {"mate 1", "mate 1", "mate 1", "mate 1"}},
+      {fourMates, 5, 30, 3, {"mate 1", "mate 1", "mate 1", "mate 1", "mate 2"}},
+      {twoMated, 3, 30, 2, {"mate -1", "mate -1"}},  // fewer moves than lines
+  };
+  for (const Case& c : cases) {
+    EngineProcess engine;
+    engine.send("setoption name MultiPV value " + std::to_string(c.lines));
+    engine.send(std::string("position fen ") + c.fen);
+    engine.send("go depth " + std::to_string(c.depthLimit));
+    const std::vector<std::string> output = engine.readUntil("bestmove");
+    ASSERT_GE(output.size(), 2u) << c.fen;
+    std::vector<Line> lines = finalLines(output);
+    if (c.lines == 1) lines = {parseLine(output[output.size() - 2])};
+    ASSERT_EQ(c.scores.size(), lines.size()) << c.fen << " " << c.lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(c.finalDepth, lines[i].depth) << c.fen << " " << c.lines << " line " << i + 1;
+      const std::string& expected = c.scores[i];
+      EXPECT_EQ(expected, lines[i].scoreText.substr(0, expected.size())) << c.fen << " " << c.lines;
+    }
+    if (c.lines > 1) expectSoundLines(output, c.fen, lines.size());
+  }
+
+  // Analysis goes on too, and ends only on "stop".
+  EngineProcess engine;
+  engine.send("setoption name MultiPV value 3");
+  engine.send(std::string("position fen ") + rookMate);
+  engine.send("go infinite");
+  ASSERT_FALSE(engine.readUntil("info depth 12 ").empty());
+  engine.send("stop");
+  const std::vector<std::string> output = engine.readUntil("bestmove");
+  expectSoundLines(output, rookMate, 3);
+  EXPECT_EQ("d1d8", bestMoveOf(output));
 }
 
 TEST(UciMultiPv, ARootWithoutMovesReportsOnlyItsOwnResult) {
