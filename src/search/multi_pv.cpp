@@ -10,6 +10,8 @@ namespace {
 
 inline Move withScore(Move move, int score) { return withOrderingValue(move, score); }
 
+inline bool sameRootMove(Move a, Move b) { return (a & 0xFFFF) == (b & 0xFFFF); }
+
 // The context's best move, score and variation become those of the line.
 void takeLine(SearchContext& context, const PrincipalVariationLine& line) {
   context.bestMove = line.move;
@@ -17,37 +19,77 @@ void takeLine(SearchContext& context, const PrincipalVariationLine& line) {
   context.principalVariation = line.variation;
 }
 
-// One pass finds the best of the root moves from index first on, each searched
-// with a full window when it is the pass's first, else with a zero window and a
-// full re-search when it beats the best so far. The first pass keeps the best
-// move, score and variation of the context as a single-line iteration does.
+// The window of a pass's first move is centred on the score the move's line had
+// in the last iteration, or on that of the line the pass is for when it had none.
+int passCentre(const SearchContext& context, Move move, int first) {
+  const MultiPvLines& previous = context.multiPvLines;
+  for (int i = 0; i < previous.count; ++i) {
+    if (sameRootMove(previous.lines[i].move, move)) return orderingValue(previous.lines[i].move);
+  }
+  return first < previous.count ? orderingValue(previous.lines[first].move) : context.previousScore;
+}
+
+// Moves the root move to index first, the moves between one place down; false
+// when it is not in the list from there on.
+bool bringToFront(MoveList& rootList, int first, Move move) {
+  for (int i = first; i < rootList.numberOfMoves; ++i) {
+    if (!sameRootMove(rootList.moves[i], move)) continue;
+    const Move found = rootList.moves[i];
+    for (int j = i; j > first; --j) rootList.moves[j] = rootList.moves[j - 1];
+    rootList.moves[first] = found;
+    return true;
+  }
+  return false;
+}
+
+// One pass finds the best of the root moves from index first on, as a single-line
+// iteration finds the best of all: the pass's first move in a window around its
+// last score (the full window in the first iteration), every other with a zero
+// window against the best so far, and only a move that beats it in a window
+// around its result. The runner-up, the line the pass's best overtook, has an
+// exact score: the next pass starts from it instead of searching it again. The
+// first pass also keeps the context's best move as a single-line iteration does.
 // False when a stop ended the pass; otherwise the line is filled and the pass's
 // best move stands at index first.
-bool searchPass(SearchContext& context, MoveList& rootList, int first, PrincipalVariationLine& line) {
+bool searchPass(SearchContext& context, MoveList& rootList, int first, PrincipalVariationLine& line,
+                PrincipalVariationLine& runnerUp) {
   const bool mainPass = first == 0;
+  const bool full = context.iteration <= 1;
   int best = -MATE_SCORE;
   for (int i = first; i < rootList.numberOfMoves; ++i) rootList.moves[i] = withScore(rootList.moves[i], -(30001 + i));
   context.rootMoveNumber = first + 1;
+  int next = first;
+  if (runnerUp.move != NO_MOVE && bringToFront(rootList, first, runnerUp.move)) {
+    line = runnerUp;
+    best = line.score;
+    rootList.moves[first] = withScore(rootList.moves[first], best);
+    context.rootMoveNumber += 1;
+    next += 1;
+  }
+  runnerUp.move = NO_MOVE;
 
   PrincipalVariation childPv;
-  for (int i = first; i < rootList.numberOfMoves; ++i) {
+  for (int i = next; i < rootList.numberOfMoves; ++i) {
     Move& rootMove = rootList.moves[i];
     const int depth = makeRootMove(context, rootMove);
     int value;
     if (best == -MATE_SCORE) {
-      value = -mainSearch(context, -MATE_SCORE, MATE_SCORE, 1, depth - 1, true, false, childPv);
+      value = full ? -mainSearch(context, -MATE_SCORE, MATE_SCORE, 1, depth - 1, true, false, childPv)
+                   : aspirationSearch(context, passCentre(context, rootMove, first), rootMove, childPv, -MATE_SCORE,
+                                      depth, mainPass);
     } else {
       value = -mainSearch(context, -best - 1, -best, 1, depth - 1, false, false, childPv);
       if (value > best) {
         if (mainPass) context.rootUnresolved = 1;
         value = -mainSearch(context, -best - 1, -best, 1, depth - 1, true, false, childPv);
-        if (value > best) value = -mainSearch(context, -MATE_SCORE, -best, 1, depth - 1, true, false, childPv);
+        if (value > best) value = aspirationSearch(context, value, rootMove, childPv, best, depth, mainPass);
       }
     }
     unmakeMove(context);
     if (stopPending(context)) return false;
 
     if (value > best) {
+      if (best > -MATE_SCORE) runnerUp = line;
       best = value;
       rootMove = withScore(rootMove, value);
       if (mainPass) newBestRootMove(context, value, rootMove, childPv);
@@ -61,6 +103,9 @@ bool searchPass(SearchContext& context, MoveList& rootList, int first, Principal
   line.depth = context.iteration;
   line.selectiveDepth = context.selectiveDepth;
   sortByValue(rootList.moves + first, rootList.numberOfMoves - first);
+  // A fail-high that did not hold keeps its score in the first pass: the best
+  // move is put first by name.
+  bringToFront(rootList, first, line.move);
   return true;
 }
 
@@ -110,8 +155,10 @@ void multiPvRootSearch(SearchContext& context, MoveList& rootList) {
   // of the last complete one.
   MultiPvLines found;
   found.count = 0;
+  PrincipalVariationLine runnerUp;
+  runnerUp.move = NO_MOVE;
   for (int first = 0; first < count; ++first) {
-    if (!searchPass(context, rootList, first, found.lines[first])) {
+    if (!searchPass(context, rootList, first, found.lines[first], runnerUp)) {
       if (context.multiPvLines.count > 0) takeLine(context, context.multiPvLines.lines[0]);
       return;
     }

@@ -21,8 +21,9 @@ bool isAllowedRootMove(const SearchContext& context, Move move);
 // One iteration over the root list.
 void rootSearch(SearchContext& context, MoveList& rootList);
 
-// One iteration that finds the context's multiPv best root moves, each searched
-// with a full window against the moves already chosen (multi_pv.cpp).
+// One iteration that finds the context's multiPv best root moves, one pass over
+// the remaining moves per line, each as the single-line iteration searches all of
+// them (multi_pv.cpp).
 void multiPvRootSearch(SearchContext& context, MoveList& rootList);
 // Whether a score is a mate within the depth searched, on which a search ends.
 inline bool isMateWithin(int score, int depth) { return score <= depth - MATE_SCORE || score >= MATE_SCORE - depth; }
@@ -36,6 +37,12 @@ bool everyLineMates(const MultiPvLines& lines);
 // score and variation and reports it; nothing while a stop is pending.
 int makeRootMove(SearchContext& context, Move rootMove);
 void newBestRootMove(SearchContext& context, int score, Move& rootMove, const PrincipalVariation& childPv);
+// Searches a made root move in a window around the centre that widens on each
+// failure (to the full window after the fifth); its exact score, or -30000 when it
+// is no better than the limit. A fail-high is recorded at once as the new best
+// root move when recordFailHigh is set.
+int aspirationSearch(SearchContext& context, int centre, Move& rootMove, PrincipalVariation& childPv, int limit,
+                     int depth, bool recordFailHigh);
 
 int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reduced,
                PrincipalVariation& pv);
