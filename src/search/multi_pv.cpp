@@ -109,16 +109,31 @@ bool searchPass(SearchContext& context, MoveList& rootList, int first, Principal
   return true;
 }
 
-// Best first; a later pass can score above an earlier one when the search is
-// unstable, and the root list follows the lines' order.
-void sortLines(MultiPvLines& found, MoveList& rootList) {
+// Best first: a later pass can score above an earlier one when the search is
+// unstable.
+void sortLines(MultiPvLines& found) {
   for (int i = 1; i < found.count; ++i) {
     const PrincipalVariationLine line = found.lines[i];
     int j = i;
     for (; j > 0 && found.lines[j - 1].score < line.score; --j) found.lines[j] = found.lines[j - 1];
     found.lines[j] = line;
   }
-  for (int i = 0; i < found.count; ++i) rootList.moves[i] = found.lines[i].move;
+}
+
+bool hasLineOf(const MultiPvLines& lines, Move move) {
+  for (int i = 0; i < lines.count; ++i) {
+    if (sameRootMove(lines.lines[i].move, move)) return true;
+  }
+  return false;
+}
+
+// After a stop the lines the iteration completed come first, then, up to the
+// count, the last iteration's lines of the other moves: each line as deep as it
+// has been searched, no move twice.
+void keepPreviousLines(MultiPvLines& found, const MultiPvLines& previous, int count) {
+  for (int i = 0; i < previous.count && found.count < count; ++i) {
+    if (!hasLineOf(found, previous.lines[i].move)) found.lines[found.count++] = previous.lines[i];
+  }
 }
 
 // Every line's moves become hash moves for the next iteration. The store goes on
@@ -150,22 +165,32 @@ void multiPvRootSearch(SearchContext& context, MoveList& rootList) {
   context.plyRecords[0].quietMove = 0;
   // Without a root move iterative deepening has the result already.
   if (count == 0) return;
+  // The first pass records its best move anew: still none after a stop means
+  // the first line stands as it was.
+  context.bestMove = withScore(NO_MOVE, -MATE_SCORE);
 
-  // Kept out of the context until complete: a stopped iteration leaves the lines
-  // of the last complete one.
   MultiPvLines found;
   found.count = 0;
   PrincipalVariationLine runnerUp;
   runnerUp.move = NO_MOVE;
-  for (int first = 0; first < count; ++first) {
-    if (!searchPass(context, rootList, first, found.lines[first], runnerUp)) {
-      if (context.multiPvLines.count > 0) takeLine(context, context.multiPvLines.lines[0]);
-      return;
+  bool complete = true;
+  for (int first = 0; first < count && complete; ++first) {
+    complete = searchPass(context, rootList, first, found.lines[first], runnerUp);
+    if (complete) {
+      found.count = first + 1;
+    } else if (first == 0 && (context.bestMove & 0xFFFF) != NO_MOVE) {
+      // As with a single line, a best move the stopped first pass found is played.
+      PrincipalVariationLine& line = found.lines[0];
+      line.move = context.bestMove;
+      line.score = orderingValue(context.bestMove);
+      line.depth = context.iteration;
+      line.selectiveDepth = context.selectiveDepth;
+      line.variation = context.principalVariation;
+      found.count = 1;
     }
-    found.count = first + 1;
   }
 
-  sortLines(found, rootList);
+  sortLines(found);
   // A root in the tables reports their verdict on every line, mates apart.
   if (context.rootInTablebases) {
     for (int i = 0; i < found.count; ++i) {
@@ -173,8 +198,18 @@ void multiPvRootSearch(SearchContext& context, MoveList& rootList) {
       if (score > -MATE_THRESHOLD && score < MATE_THRESHOLD) found.lines[i].score = context.rootTablebaseScore;
     }
   }
+  if (!complete) {
+    keepPreviousLines(found, context.multiPvLines, count);
+  } else {
+    // The next iteration starts with the lines' moves in their order.
+    for (int i = 0; i < found.count; ++i) rootList.moves[i] = found.lines[i].move;
+  }
   context.multiPvLines = found;
+  // Nothing at all before a stop in the first iteration: iterative deepening
+  // falls back on the first root move.
+  if (found.count == 0) return;
   takeLine(context, found.lines[0]);
+  if (!complete) return;
   if (context.callback != nullptr) {
     storeLines(context, found);
     context.callback(REPORT_MULTI_PV_LINES, &context);

@@ -19,7 +19,11 @@ void newBestRootMove(SearchContext& context, int score, Move& rootMove, const Pr
   // A root in the tables reports their verdict, unless the search found a mate.
   const bool tablebaseVerdict = context.rootInTablebases && score > -MATE_THRESHOLD && score < MATE_THRESHOLD;
   context.bestScore = tablebaseVerdict ? context.rootTablebaseScore : score;
-  if (context.callback != nullptr) extendVariation(context.principalVariation, rootMove, childPv);
+  // Only reports read the variation, and a stopped iteration of several lines
+  // keeps it as its first line.
+  if (context.callback != nullptr || context.multiPv > 1) {
+    extendVariation(context.principalVariation, rootMove, childPv);
+  }
   context.bestMove = rootMove;
   if (context.iteration > 4 && context.rootMoveNumber > 1) {
     context.bestMoveChanged = 1;

@@ -23,7 +23,7 @@ void rootSearch(SearchContext& context, MoveList& rootList);
 
 // One iteration that finds the context's multiPv best root moves, one pass over
 // the remaining moves per line, each as the single-line iteration searches all of
-// them (multi_pv.cpp).
+// them (multi_pv.cpp). A stopped iteration keeps the lines it completed.
 void multiPvRootSearch(SearchContext& context, MoveList& rootList);
 // Whether a score is a mate within the depth searched, on which a search ends.
 inline bool isMateWithin(int score, int depth) { return score <= depth - MATE_SCORE || score >= MATE_SCORE - depth; }
