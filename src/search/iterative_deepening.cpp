@@ -132,8 +132,10 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
         break;
       }
     }
-    if (score <= depth - MATE_SCORE || score >= MATE_SCORE - depth || depth == 64 ||
-        (context.depthLimit > 0 && depth >= context.depthLimit)) {
+    // Several lines end on mates only once every one of them has its mate.
+    const bool mateFound = context.multiPv > 1 && context.multiPvLines.count > 0 ? everyLineMates(context.multiPvLines)
+                                                                                : isMateWithin(score, depth);
+    if (mateFound || depth == 64 || (context.depthLimit > 0 && depth >= context.depthLimit)) {
       context.state = SEARCH_STOP;
       break;
     }

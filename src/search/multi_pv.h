@@ -1,5 +1,6 @@
-// Several best lines at once ("MultiPV"): the lines of the last complete
-// iteration, which the reports print and a stopped iteration falls back on.
+// Several best lines at once ("MultiPV"): the lines the reports print, those of
+// the last complete iteration, or after a stop the lines the stopped iteration
+// completed and the last complete one's lines of the other moves.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct PrincipalVariationLine {
   PrincipalVariation variation;
 };
 
-// Best first; count 0 until an iteration has completed.
+// Deeper lines first, each depth's best first; count 0 until a line is found.
 struct MultiPvLines {
   std::int32_t count;
   PrincipalVariationLine lines[MAX_MULTI_PV];

@@ -111,7 +111,8 @@ struct SearchContext {
   std::uint8_t rootInTablebases;
   std::int32_t rootTablebaseScore;
   // "MultiPV": how many best root moves each iteration finds (1 or less: one),
-  // and the lines of the last complete iteration.
+  // and the lines found (those of the last complete iteration, or after a stop
+  // the stopped iteration's complete lines first).
   std::int32_t multiPv;
   MultiPvLines multiPvLines;
 };
