@@ -1,5 +1,7 @@
 #include "search/multi_pv.h"
 
+#include <algorithm>
+
 #include "board/make_move.h"
 #include "movegen/move_picker.h"
 #include "search/search.h"
@@ -11,6 +13,15 @@ namespace {
 inline Move withScore(Move move, int score) { return withOrderingValue(move, score); }
 
 inline bool sameRootMove(Move a, Move b) { return (a & 0xFFFF) == (b & 0xFFFF); }
+
+// The move's rank at a root the tables rank; elsewhere every move ranks alike.
+int tablebaseRank(const SearchContext& context, Move move) {
+  const TablebaseRootRanks& ranks = context.tablebaseRootRanks;
+  for (int i = 0; i < ranks.count; ++i) {
+    if (ranks.moves[i] == (move & 0xFFFF)) return ranks.ranks[i];
+  }
+  return TABLEBASE_RANK_KEPT;
+}
 
 // The context's best move, score and variation become those of the line.
 void takeLine(SearchContext& context, const PrincipalVariationLine& line) {
@@ -51,15 +62,23 @@ bool bringToFront(MoveList& rootList, int first, Move move) {
 // first pass also keeps the context's best move as a single-line iteration does.
 // False when a stop ended the pass; otherwise the line is filled and the pass's
 // best move stands at index first.
+//
+// At a root the tables rank, a pass searches only the remaining moves of the best
+// rank: the first pass the moves the root filter keeps.
 bool searchPass(SearchContext& context, MoveList& rootList, int first, PrincipalVariationLine& line,
                 PrincipalVariationLine& runnerUp) {
   const bool mainPass = first == 0;
   const bool full = context.iteration <= 1;
   int best = -MATE_SCORE;
-  for (int i = first; i < rootList.numberOfMoves; ++i) rootList.moves[i] = withScore(rootList.moves[i], -(30001 + i));
+  int passRank = TABLEBASE_RANK_LOSS;
+  for (int i = first; i < rootList.numberOfMoves; ++i) {
+    rootList.moves[i] = withScore(rootList.moves[i], -(30001 + i));
+    passRank = std::max(passRank, tablebaseRank(context, rootList.moves[i]));
+  }
   context.rootMoveNumber = first + 1;
   int next = first;
-  if (runnerUp.move != NO_MOVE && bringToFront(rootList, first, runnerUp.move)) {
+  if (runnerUp.move != NO_MOVE && tablebaseRank(context, runnerUp.move) == passRank &&
+      bringToFront(rootList, first, runnerUp.move)) {
     line = runnerUp;
     best = line.score;
     rootList.moves[first] = withScore(rootList.moves[first], best);
@@ -71,6 +90,7 @@ bool searchPass(SearchContext& context, MoveList& rootList, int first, Principal
   PrincipalVariation childPv;
   for (int i = next; i < rootList.numberOfMoves; ++i) {
     Move& rootMove = rootList.moves[i];
+    if (tablebaseRank(context, rootMove) != passRank) continue;
     const int depth = makeRootMove(context, rootMove);
     int value;
     if (best == -MATE_SCORE) {
@@ -109,13 +129,17 @@ bool searchPass(SearchContext& context, MoveList& rootList, int first, Principal
   return true;
 }
 
-// Best first: a later pass can score above an earlier one when the search is
-// unstable.
-void sortLines(MultiPvLines& found) {
+// Best first, by the tables' rank and then by score: a later pass can score above
+// an earlier one when the search is unstable.
+void sortLines(const SearchContext& context, MultiPvLines& found) {
+  const auto below = [&context](const PrincipalVariationLine& a, const PrincipalVariationLine& b) {
+    const int rankA = tablebaseRank(context, a.move), rankB = tablebaseRank(context, b.move);
+    return rankA != rankB ? rankA < rankB : a.score < b.score;
+  };
   for (int i = 1; i < found.count; ++i) {
     const PrincipalVariationLine line = found.lines[i];
     int j = i;
-    for (; j > 0 && found.lines[j - 1].score < line.score; --j) found.lines[j] = found.lines[j - 1];
+    for (; j > 0 && below(found.lines[j - 1], line); --j) found.lines[j] = found.lines[j - 1];
     found.lines[j] = line;
   }
 }
@@ -190,12 +214,14 @@ void multiPvRootSearch(SearchContext& context, MoveList& rootList) {
     }
   }
 
-  sortLines(found);
-  // A root in the tables reports their verdict on every line, mates apart.
+  sortLines(context, found);
+  // A root in the tables reports each line's verdict, mates apart.
   if (context.rootInTablebases) {
+    const TablebaseRootRanks& ranks = context.tablebaseRootRanks;
     for (int i = 0; i < found.count; ++i) {
-      const int score = found.lines[i].score;
-      if (score >= -MATE_THRESHOLD && score <= MATE_THRESHOLD) found.lines[i].score = context.rootTablebaseScore;
+      PrincipalVariationLine& line = found.lines[i];
+      if (line.score < -MATE_THRESHOLD || line.score > MATE_THRESHOLD) continue;
+      line.score = ranks.count > 0 ? ranks.verdictScore[tablebaseRank(context, line.move)] : context.rootTablebaseScore;
     }
   }
   if (!complete) {

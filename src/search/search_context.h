@@ -115,6 +115,7 @@ struct SearchContext {
   // the stopped iteration's complete lines first).
   std::int32_t multiPv;
   MultiPvLines multiPvLines;
+  TablebaseRootRanks tablebaseRootRanks;
 };
 
 // Milliseconds on the monotonic clock since the process started.

@@ -217,7 +217,7 @@ int probeSyzygyWdl(const Position& position) {
   return wdl == TB_RESULT_FAILED ? SYZYGY_NO_RESULT : wdlOfLibraryResult(wdl);
 }
 
-int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict) {
+int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict, SyzygyRootOrder* order) {
   if (rootMoves.numberOfMoves <= 0 || !probeable(position) || !isSearchablePosition(position)) return 0;
   const LibraryPosition p = libraryPosition(position);
   const unsigned clock = static_cast<unsigned>(position.halfMoveClock);
@@ -269,12 +269,28 @@ int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict)
     }
   }
 
-  int kept = 0;
-  for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
-    if (outcome[i] != best || (best == SYZYGY_WIN && distance[i] > nearest)) continue;
-    rootMoves.moves[kept++] = rootMoves.moves[i];
-  }
-  rootMoves.numberOfMoves = kept;
+  const auto keeps = [&](int i) { return outcome[i] == best && (best != SYZYGY_WIN || distance[i] <= nearest); };
   verdict = best;
+  if (order == nullptr) {
+    int kept = 0;
+    for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
+      if (keeps(i)) rootMoves.moves[kept++] = rootMoves.moves[i];
+    }
+    rootMoves.numberOfMoves = kept;
+    return 1;
+  }
+
+  // The kept moves, then the rest by verdict: a stable reordering in four groups.
+  Move ordered[MAX_MOVES];
+  int placed = 0;
+  for (int group = SYZYGY_WIN + 1; group >= SYZYGY_LOSS; --group) {
+    for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
+      if (group > SYZYGY_WIN ? !keeps(i) : keeps(i) || outcome[i] != group) continue;
+      order->verdict[placed] = outcome[i];
+      ordered[placed++] = rootMoves.moves[i];
+    }
+    if (group > SYZYGY_WIN) order->keptCount = placed;
+  }
+  for (int i = 0; i < placed; ++i) rootMoves.moves[i] = ordered[i];
   return 1;
 }

@@ -78,7 +78,16 @@ int probeSyzygyWdl(const Position& position);
 // and their ordering values. verdict is set to SYZYGY_WIN, SYZYGY_DRAW or
 // SYZYGY_LOSS. Returns 1 then; 0, with list and verdict untouched, when the
 // tables cannot answer (or the list is empty).
-int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict);
+//
+// With several lines wanted, order is given and no move is removed: the moves the
+// filter keeps come first, then the others from the best verdict down (wins,
+// draws, losses), each group in its order; order gets the count of kept moves and
+// every move's verdict in the new order.
+struct SyzygyRootOrder {
+  int keptCount;
+  int verdict[MAX_MOVES];
+};
+int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict, SyzygyRootOrder* order = nullptr);
 
 // The search score of a probe's result found ply plies from the root: a win
 // SYZYGY_WIN_SCORE - ply, a loss its negation, a draw 0.
