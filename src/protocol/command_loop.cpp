@@ -12,6 +12,7 @@
 #include "eval/eval_command.h"
 #include "eval/piece_square.h"
 #include "movegen/perft.h"
+#include "protocol/bench.h"
 #include "protocol/front_end.h"
 #include "protocol/search_report.h"
 #include "protocol/uci_text.h"
@@ -19,7 +20,6 @@
 #include "search/transposition_table.h"
 #include "tablebase/syzygy.h"
 #include "tablebase/tablebase.h"
-#include "tools/bench.h"
 #include "tools/text.h"
 
 FrontEnd frontEnd;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/clock.h"
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "eval/evaluate.h"

@@ -118,10 +118,6 @@ struct SearchContext {
   TablebaseRootRanks tablebaseRootRanks;
 };
 
-// Milliseconds on the monotonic clock since the process started.
-std::int32_t currentTimeMs();
-// Processor time used by the process, in milliseconds.
-std::int32_t processorClockMs();
 
 // Prepares a context for searching the position already in context.position:
 // rebuilds the derived fields, zeroes the counters and the key history, points it

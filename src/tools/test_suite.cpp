@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/clock.h"
 #include "base/output.h"
 #include "board/board_text.h"
 #include "board/fen.h"
