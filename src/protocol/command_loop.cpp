@@ -75,6 +75,9 @@ void applyTablebaseChange(OptionChange change) {
   if (change == OptionChange::NALIMOV_PATH) initialiseTablebases(frontEnd.options.nalimovPath.c_str());
   if (change == OptionChange::NALIMOV_CACHE) setTablebaseCacheSize(frontEnd.options.nalimovCacheMegabytes);
   if (change == OptionChange::SYZYGY_PATH) applySyzygyPath();
+  if (change == OptionChange::SYZYGY_LIMITS) {
+    setSyzygyLimits(frontEnd.options.syzygyProbeLimit, frontEnd.options.syzygyFiftyMoveRule);
+  }
 }
 
 void applyPendingOptions() {
@@ -98,7 +101,8 @@ void handleSetOption(std::string_view line) {
     case OptionChange::CLEAR_HASH: clearHashPending = true; break;
     case OptionChange::NALIMOV_PATH:
     case OptionChange::NALIMOV_CACHE:
-    case OptionChange::SYZYGY_PATH: tablebaseChangesPending.push_back(change); break;
+    case OptionChange::SYZYGY_PATH:
+    case OptionChange::SYZYGY_LIMITS: tablebaseChangesPending.push_back(change); break;
     default: break;
   }
   if (!frontEnd.searchRunning) applyPendingOptions();

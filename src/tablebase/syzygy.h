@@ -16,9 +16,9 @@
 #include "board/types.h"
 #include "movegen/move_list.h"
 
-// Win/draw/loss for the side to move, with the fifty-move rule respected: a win
-// that a fifty-move draw spoils ("cursed") is a draw, and so is a loss that it
-// saves ("blessed").
+// Win/draw/loss for the side to move, with the fifty-move rule respected (unless
+// setSyzygyLimits switches it off): a win that a fifty-move draw spoils ("cursed")
+// is a draw, and so is a loss that it saves ("blessed").
 inline constexpr int SYZYGY_LOSS = -1;
 inline constexpr int SYZYGY_DRAW = 0;
 inline constexpr int SYZYGY_WIN = 1;
@@ -37,6 +37,15 @@ inline constexpr int SYZYGY_WIN_SCORE = 29000;
 extern RelaxedAtomic<bool> syzygyAvailable;
 // Men (kings included) of the largest table probed; 0 while probing is off.
 extern RelaxedAtomic<int> syzygyLargestMen;
+
+// The most men a Syzygy table holds.
+inline constexpr int SYZYGY_MOST_MEN = 7;
+
+// "SyzygyProbeLimit" and "Syzygy50MoveRule": positions of more men than mostMen
+// (0 to 7) are not probed, 0 switching probing off; without the fifty-move rule a
+// cursed win counts as a win and a blessed loss as a loss, at the root and in the
+// search. Call it only while no search runs.
+void setSyzygyLimits(int mostMen, bool respectFiftyMoveRule);
 
 // The probing library, loaded when the first non-empty list is set.
 inline constexpr const char* SYZYGY_LIBRARY_FILE = "libfathom.so.1";

@@ -257,6 +257,23 @@ TEST_F(UciSyzygy, SeveralLinesAtARootInTheTablesRankByTheirVerdicts) {
   }
 }
 
+TEST_F(UciSyzygy, TheProbeLimitAndTheFiftyMoveRuleOptionsApply) {
+  std::vector<std::string> lines;
+  const char* spoiled = "8/6k1/6B1/8/8/8/5N2/1K6 w - - 60 100";  // 58 plies to mate, 60 on the clock
+  engineMove(spoiled, lines);
+  EXPECT_EQ("cp 0", finalScore(lines));
+  engine.send("setoption name Syzygy50MoveRule value false");
+  engineMove(spoiled, lines);
+  EXPECT_EQ("cp 29000", finalScore(lines));
+  engine.send("setoption name SyzygyProbeLimit value 0");
+  engineMove("8/8/8/8/8/2k5/8/KQ6 w - - 0 1", lines);
+  EXPECT_EQ(0, finalTablebaseHits(lines));
+  // Four men: the root is searched, not decided by the tables.
+  engine.send("setoption name SyzygyProbeLimit value 3");
+  engineMove("8/8/8/8/3k4/8/8/KBN5 w - - 0 1", lines);
+  EXPECT_NE("cp 29000", finalScore(lines));
+}
+
 TEST_F(UciSyzygy, AMissingDirectoryIsLoggedAndProbingStaysOff) {
   engine.send("setoption name SyzygyPath value /nonexistent/syzygy");
   std::vector<std::string> lines;
