@@ -18,9 +18,8 @@ void runEvalCommand(const Position& position) {
   static std::unique_ptr<EvaluationCacheEntry[]> evaluationCache(new EvaluationCacheEntry[EVALUATION_CACHE_ENTRIES]);
   clearEvaluationTables(pawnHashTable.get(), evaluationCache.get());
 
-  Position copy = position;
   EvaluationTrace trace;
-  const int score = evaluatePositionTraced(copy, -30000, 30000, pawnHashTable.get(), evaluationCache.get(), trace);
+  const int score = evaluatePositionTraced(position, -30000, 30000, pawnHashTable.get(), evaluationCache.get(), trace);
 
   sendProtocolLine("info string eval pawns white %d %d black %d %d", trace.pawnOpening[WHITE],
                    trace.pawnEndgame[WHITE], trace.pawnOpening[BLACK], trace.pawnEndgame[BLACK]);

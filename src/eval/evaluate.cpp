@@ -53,7 +53,7 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 
 // Steps 6 to 13: the piece, passer, king-safety and enemy-half terms, blended, from the
 // side to move's view. They depend on the position alone, not on the window.
-[[gnu::always_inline]] inline int evaluateTerms(Position& position, const PawnHashEntry& entry, int phase,
+[[gnu::always_inline]] inline int evaluateTerms(const Position& position, const PawnHashEntry& entry, int phase,
                                                 EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
   EvaluationScratch scratch;
 
@@ -122,7 +122,7 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 }
 
 // Inlined into both entry points, so that the search's copy has no trace tests left.
-[[gnu::always_inline]] inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+[[gnu::always_inline]] inline int evaluate(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
                                            EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
   const int sideToMove = position.activeColour;
   // Started now, the load of the terms entry has the pawn and material work to hide behind.
@@ -226,12 +226,12 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 
 }  // namespace
 
-int evaluatePosition(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+int evaluatePosition(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
                      EvaluationCacheEntry* evaluationCache) {
   return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, nullptr);
 }
 
-int evaluatePositionTraced(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+int evaluatePositionTraced(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
                            EvaluationCacheEntry* evaluationCache, EvaluationTrace& trace) {
   return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, &trace);
 }

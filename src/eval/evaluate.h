@@ -10,9 +10,9 @@
 
 // The score of the position in centipawns for the side to move. alpha and beta are
 // the caller's window from the side to move's view (-30000, 30000 for none): far
-// outside it, with enough pieces on the board, the piece terms are skipped. The
-// position is the same afterwards; only the two tables are written.
-int evaluatePosition(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+// outside it, with enough pieces on the board, the piece terms are skipped. Only the
+// two tables are written.
+int evaluatePosition(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
                      EvaluationCacheEntry* evaluationCache);
 
 // Terms of one evaluation, for the "eval" command and for tests. Opening and
@@ -36,7 +36,7 @@ inline constexpr int TRACE_PIECES = 0, TRACE_TRAPPED_BISHOPS = 1, TRACE_PASSED_P
                      TRACE_ENEMY_HALF = 4;
 
 // evaluatePosition that also records its terms.
-int evaluatePositionTraced(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+int evaluatePositionTraced(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
                            EvaluationCacheEntry* evaluationCache, EvaluationTrace& trace);
 
 // Puts both per-thread tables on huge pages where Linux gives them, once when they are

@@ -30,7 +30,7 @@ int kingAndPieces(const Position& position, int colour) {
 // own side can ever cover, the pawn is simply lost. Forced inline: with pawnStepIsSafe
 // as a second caller it was not.
 template <int COLOUR>
-[[gnu::always_inline]] inline bool advancesSafely(Position& position, Square pawn, Square stop) {
+[[gnu::always_inline]] inline bool advancesSafely(const Position& position, Square pawn, Square stop) {
   if (!isSquareAttacked(position, stop, 1 - COLOUR, position.allPieces & ~bit(pawn))) return true;
   if (attackersOnEmptyBoard(position, stop, COLOUR) == 0) return false;
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
@@ -79,7 +79,7 @@ bool isUnstoppable(const Position& position, const EvaluationScratch& scratch, i
 // The passed pawns of one colour; the terms only add up, so each colour's pawns may be
 // taken on their own, with every colour test folded away and the material read once.
 template <int COLOUR>
-void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
+void passedPawnsOf(const Position& position, EvaluationScratch& scratch) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Square ownKing = position.kingSquare[colour];
@@ -150,13 +150,13 @@ void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
 
 }  // namespace
 
-void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
+void evaluatePassedPawns(const Position& position, EvaluationScratch& scratch) {
   // Mostly one side has passers: the other's material set-up is not worth reading.
   if (scratch.passedPawns[WHITE]) passedPawnsOf<WHITE>(position, scratch);
   if (scratch.passedPawns[BLACK]) passedPawnsOf<BLACK>(position, scratch);
 }
 
-bool pawnStepIsSafe(Position& position, Square pawn) {
+bool pawnStepIsSafe(const Position& position, Square pawn) {
   if (colourOf(position.board[pawn]) == WHITE) return advancesSafely<WHITE>(position, pawn, pawn + 8);
   return advancesSafely<BLACK>(position, pawn, pawn - 8);
 }
