@@ -3,8 +3,6 @@
 #include <array>
 
 #include "board/bitboard.h"
-#include "board/legality.h"
-#include "movegen/static_exchange.h"
 
 namespace {
 
@@ -22,19 +20,6 @@ Bitboard bit(Square square) { return bitboards.squareBit[square]; }
 
 int kingAndPieces(const Position& position, int colour) {
   return position.numberOfPieces[colour] - position.numberOfPawns[colour];
-}
-
-// Whether the pawn's step to its stop square survives the exchange there. Most stop
-// squares are out of the enemy's reach once the pawn stands there, and then the step
-// is safe without the exchange; on one that the enemy sees and that no piece of the
-// own side can ever cover, the pawn is simply lost. Forced inline: with pawnStepIsSafe
-// as a second caller it was not.
-template <int COLOUR>
-[[gnu::always_inline]] inline bool advancesSafely(const Position& position, Square pawn, Square stop) {
-  if (!isSquareAttacked(position, stop, 1 - COLOUR, position.allPieces & ~bit(pawn))) return true;
-  if (attackersOnEmptyBoard(position, stop, COLOUR) == 0) return false;
-  const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
-  return staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
 }
 
 // The tests that make the pawn queen by force when the enemy has only king and pawns.
@@ -106,7 +91,7 @@ void passedPawnsOf(const Position& position, EvaluationScratch& scratch) {
 
     if (enemyCount == 1 && isUnstoppable(position, scratch, colour, pawn)) value = UNSTOPPABLE;
 
-    if (position.board[stop] == NO_PIECE && value < 800 && advancesSafely<colour>(position, pawn, stop)) {
+    if (position.board[stop] == NO_PIECE && value < 800 && pawnStepIsSafe<colour>(position, pawn)) {
       value += 60;
       heldBack = false;
     }
@@ -154,9 +139,4 @@ void evaluatePassedPawns(const Position& position, EvaluationScratch& scratch) {
   // Mostly one side has passers: the other's material set-up is not worth reading.
   if (scratch.passedPawns[WHITE]) passedPawnsOf<WHITE>(position, scratch);
   if (scratch.passedPawns[BLACK]) passedPawnsOf<BLACK>(position, scratch);
-}
-
-bool pawnStepIsSafe(const Position& position, Square pawn) {
-  if (colourOf(position.board[pawn]) == WHITE) return advancesSafely<WHITE>(position, pawn, pawn + 8);
-  return advancesSafely<BLACK>(position, pawn, pawn - 8);
 }
