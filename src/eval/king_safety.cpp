@@ -66,8 +66,8 @@ namespace {
 
 // The king safety of one colour's king, with the colour known at compile time.
 template <int KING_COLOUR>
-[[gnu::always_inline]] inline void kingSafetyOf(const Position& position, EvaluationScratch& scratch,
-                                                EvaluationCacheEntry* evaluationCache) {
+[[gnu::always_inline]] inline void evaluateKingSafety(const Position& position, EvaluationScratch& scratch,
+                                                      EvaluationCacheEntry* evaluationCache) {
   constexpr int kingColour = KING_COLOUR;
   constexpr int attacker = 1 - kingColour;
   const Square king = position.kingSquare[kingColour];
@@ -123,19 +123,10 @@ template <int KING_COLOUR>
 
 }  // namespace
 
-void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, int kingColour,
-                        EvaluationCacheEntry* evaluationCache) {
-  if (kingColour == WHITE) {
-    kingSafetyOf<WHITE>(position, scratch, evaluationCache);
-  } else {
-    kingSafetyOf<BLACK>(position, scratch, evaluationCache);
-  }
-}
-
 void evaluateActiveKingsSafety(const Position& position, EvaluationScratch& scratch,
                                EvaluationCacheEntry* evaluationCache) {
-  if (scratch.kingSafetyActive[WHITE]) kingSafetyOf<WHITE>(position, scratch, evaluationCache);
-  if (scratch.kingSafetyActive[BLACK]) kingSafetyOf<BLACK>(position, scratch, evaluationCache);
+  if (scratch.kingSafetyActive[WHITE]) evaluateKingSafety<WHITE>(position, scratch, evaluationCache);
+  if (scratch.kingSafetyActive[BLACK]) evaluateKingSafety<BLACK>(position, scratch, evaluationCache);
 }
 
 void clearEvaluationCache(EvaluationCacheEntry* evaluationCache) {

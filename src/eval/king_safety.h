@@ -51,12 +51,8 @@ inline bool kingSafetyActive(const Position& position, int kingColour) {
 // square; 0 or more, larger is worse.
 int shelterValue(const Position& position, int colour, Square kingSquare);
 
-// Lowers the king's side opening score by the attack, queen-distance and
-// shelter terms. Only for a king whose kingSafetyActive flag is set.
-void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, int kingColour,
-                        EvaluationCacheEntry* evaluationCache);
-
-// evaluateKingSafety for each king whose kingSafetyActive flag is set, White's first.
+// Lowers the opening score of each king's side whose kingSafetyActive flag is set,
+// White's first, by the attack, queen-distance and shelter terms.
 void evaluateActiveKingsSafety(const Position& position, EvaluationScratch& scratch,
                                EvaluationCacheEntry* evaluationCache);
 
