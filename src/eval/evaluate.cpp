@@ -83,7 +83,7 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
   }
 
   // 8. Pieces.
-  evaluatePieces(position, scratch);
+  evaluatePieces(position, scratch, position.allPieces);
   recordTerm(trace, scratch, TRACE_PIECES, openingBefore, endgameBefore);
 
   // 9. Trapped and blocked bishops.
