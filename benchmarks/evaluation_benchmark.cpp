@@ -14,7 +14,7 @@ namespace {
 struct EvaluationBench {
   std::vector<Position> positions;
   std::unique_ptr<PawnHashEntry[]> pawnHashTable{new PawnHashEntry[PAWN_HASH_ENTRIES]};
-  std::unique_ptr<EvaluationCacheEntry[]> evaluationCache{new EvaluationCacheEntry[EVALUATION_CACHE_ENTRIES]};
+  std::unique_ptr<EvaluationCache> evaluationCache{new EvaluationCache};
 
   EvaluationBench() {
     initializeModules();

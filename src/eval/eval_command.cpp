@@ -15,7 +15,7 @@ void runEvalCommand(const Position& position) {
   // Tables of the command's own, made once and emptied for every call so that the
   // answer never depends on earlier commands.
   static std::unique_ptr<PawnHashEntry[]> pawnHashTable(new PawnHashEntry[PAWN_HASH_ENTRIES]);
-  static std::unique_ptr<EvaluationCacheEntry[]> evaluationCache(new EvaluationCacheEntry[EVALUATION_CACHE_ENTRIES]);
+  static std::unique_ptr<EvaluationCache> evaluationCache(new EvaluationCache);
   clearEvaluationTables(pawnHashTable.get(), evaluationCache.get());
 
   EvaluationTrace trace;

@@ -3,6 +3,7 @@
 #include "board/bitboard.h"
 #include "eval/endgame_scale.h"
 #include "eval/evaluation_scratch.h"
+#include "eval/king_safety.h"
 #include "eval/passed_pawns.h"
 #include "eval/piece_square.h"
 #include "eval/pieces.h"
@@ -46,15 +47,10 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
   }
 }
 
-// The terms entry of a position's hash key, after the shelter entries.
-EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uint64_t hashKey) {
-  return evaluationCache[SHELTER_CACHE_ENTRIES + (hashKey & (TERMS_CACHE_ENTRIES - 1))];
-}
-
 // Steps 6 to 13: the piece, passer, king-safety and enemy-half terms, blended, from the
 // side to move's view. They depend on the position alone, not on the window.
 [[gnu::always_inline]] inline int evaluateTerms(const Position& position, const PawnHashEntry& entry, int phase,
-                                                EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
+                                                EvaluationCache* evaluationCache, EvaluationTrace* trace) {
   EvaluationScratch scratch;
 
   // 6. Set-up of the full evaluation.
@@ -123,10 +119,10 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 
 // Inlined into both entry points, so that the search's copy has no trace tests left.
 [[gnu::always_inline]] inline int evaluate(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                                           EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
+                                           EvaluationCache* evaluationCache, EvaluationTrace* trace) {
   const int sideToMove = position.activeColour;
   // Started now, the load of the terms entry has the pawn and material work to hide behind.
-  EvaluationCacheEntry* const terms = &termsEntry(evaluationCache, position.hashKey);
+  TermsCacheEntry* const terms = &termsCacheEntry(evaluationCache, position.hashKey);
   if (!trace) __builtin_prefetch(terms);
 
   // 1. Pawn structure, from the pawn hash table when it holds this configuration.
@@ -198,7 +194,7 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 
   // 6-13. The terms, from the cache when this position's are there (never while tracing).
   int rest;
-  EvaluationCacheEntry* cached = trace ? nullptr : terms;
+  TermsCacheEntry* cached = trace ? nullptr : terms;
   if (cached && cached->key == position.hashKey && position.hashKey != 0) {
     rest = cached->termsScore;
   } else {
@@ -227,21 +223,21 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 }  // namespace
 
 int evaluatePosition(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                     EvaluationCacheEntry* evaluationCache) {
+                     EvaluationCache* evaluationCache) {
   return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, nullptr);
 }
 
 int evaluatePositionTraced(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                           EvaluationCacheEntry* evaluationCache, EvaluationTrace& trace) {
+                           EvaluationCache* evaluationCache, EvaluationTrace& trace) {
   return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, &trace);
 }
 
-void backEvaluationTablesWithHugePages(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache) {
+void backEvaluationTablesWithHugePages(PawnHashEntry* pawnHashTable, EvaluationCache* evaluationCache) {
   backWithHugePages(pawnHashTable, PAWN_HASH_ENTRIES * sizeof(PawnHashEntry));
-  backWithHugePages(evaluationCache, EVALUATION_CACHE_ENTRIES * sizeof(EvaluationCacheEntry));
+  backWithHugePages(evaluationCache, sizeof(EvaluationCache));
 }
 
-void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache) {
+void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCache* evaluationCache) {
   clearPawnHashTable(pawnHashTable);
   clearEvaluationCache(evaluationCache);
 }

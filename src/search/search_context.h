@@ -13,7 +13,7 @@
 
 struct TranspositionTable;
 struct PawnHashEntry;
-struct EvaluationCacheEntry;
+struct EvaluationCache;
 struct SearchContext;
 
 constexpr int MATE_SCORE = 30000;
@@ -81,7 +81,7 @@ struct SearchContext {
   std::int32_t bestScore;
   TranspositionTable* transpositionTable;
   PawnHashEntry* pawnHashTable;
-  EvaluationCacheEntry* evaluationCache;
+  EvaluationCache* evaluationCache;
   std::uint64_t keyHistory[166];
   RelaxedAtomic<std::uint64_t> nodes;  // read by other threads for the node total
   std::uint16_t* historyValue;

@@ -110,7 +110,7 @@ TEST(KingSafety, ShelterComesFromTheCacheWhenTheKeyMatches) {
   const Position position = positionFromFen("rq4k1/8/8/8/8/8/5PPP/6K1 w - - 0 1");
   EvaluationTablesForTest tables;
   const std::uint64_t key = position.pawnHashKey ^ zobristKeys[0][G1] ^ zobristKeys[2][16];
-  EvaluationCacheEntry& entry = tables.evaluationCache[key & (SHELTER_CACHE_ENTRIES - 1)];
+  EvaluationCacheEntry& entry = tables.evaluationCache->shelterCache[key & (SHELTER_CACHE_ENTRIES - 1)];
 
   EvaluationScratch first = preparedScratch(position);
   evaluateActiveKingsSafety(position, first, tables.evaluationCache.get());
@@ -135,11 +135,13 @@ TEST(KingSafety, ShelterComesFromTheCacheWhenTheKeyMatches) {
   ASSERT_TRUE(scratch.kingSafetyActive[BLACK]);
   ASSERT_FALSE(scratch.kingSafetyActive[WHITE]);
   evaluateActiveKingsSafety(black, scratch, tables.evaluationCache.get());
-  EXPECT_EQ(tables.evaluationCache[blackKey & (SHELTER_CACHE_ENTRIES - 1)].key, blackKey);
+  EXPECT_EQ(tables.evaluationCache->shelterCache[blackKey & (SHELTER_CACHE_ENTRIES - 1)].key, blackKey);
   EXPECT_EQ(scratch.openingScore[BLACK], -11);
 
+  tables.evaluationCache->termsCache[TERMS_CACHE_ENTRIES - 1].key = 1;
   clearEvaluationCache(tables.evaluationCache.get());
-  for (int i = 0; i < EVALUATION_CACHE_ENTRIES; ++i) ASSERT_EQ(tables.evaluationCache[i].key, 0u);
+  for (const EvaluationCacheEntry& shelter : tables.evaluationCache->shelterCache) ASSERT_EQ(shelter.key, 0u);
+  for (const TermsCacheEntry& terms : tables.evaluationCache->termsCache) ASSERT_EQ(terms.key, 0u);
 }
 
 }  // namespace
