@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../tests/eval/sample_positions.h"
+#include "../tests/sample_positions.h"
 #include "engine/startup.h"
 #include "eval/evaluate.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "eval/eval_test_support.h"
-#include "eval/sample_positions.h"
 #include "movegen/static_exchange.h"
+#include "sample_positions.h"
 
 namespace {
 
