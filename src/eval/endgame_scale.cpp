@@ -52,8 +52,8 @@ int endgameScale(const Position& position, int strongSide) {
   // The common case, answered before the piece counts are read.
   if (hasNoDrawishMaterial(position, s)) return 16;
   const int pS = position.numberOfPawns[s], pW = position.numberOfPawns[w];
-  const int nS = position.numberOfPieces[s] - pS - 1;
-  const int nW = position.numberOfPieces[w] - pW - 1;
+  const int nS = kingAndPieces(position, s) - 1;  // pieces besides king and pawns
+  const int nW = kingAndPieces(position, w) - 1;
   const Square kS = position.kingSquare[s], kW = position.kingSquare[w];
   const Bitboard pawnsS = position.piecesOfType[PAWN | s];
   const Bitboard pawnsW = position.piecesOfType[PAWN | w];

@@ -15,10 +15,6 @@ constexpr int LAZY_MARGIN = 200;
 // Weight by the number of men in the enemy half; seven and more all weigh 20.
 constexpr int INVASION_WEIGHT[8] = {0, 2, 5, 8, 11, 14, 17, 20};
 
-int kingAndPieces(const Position& position, int colour) {
-  return position.numberOfPieces[colour] - position.numberOfPawns[colour];
-}
-
 int scaleFor(const Position& position, int strongSide) {
   if (kingAndPieces(position, strongSide) > 4 || hasNoDrawishMaterial(position, strongSide)) return 16;
   return endgameScale(position, strongSide);

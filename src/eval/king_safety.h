@@ -6,13 +6,13 @@
 #include "board/types.h"
 #include "eval/evaluation_cache.h"
 #include "eval/evaluation_scratch.h"
+#include "eval/piece_square.h"
 
 // Whether the king of this colour is evaluated for safety: the opponent has a
 // queen and at least one more piece.
 inline bool kingSafetyActive(const Position& position, int kingColour) {
   const int opponent = 1 - kingColour;
-  return position.piecesOfType[QUEEN | opponent] != 0 &&
-         position.numberOfPieces[opponent] - position.numberOfPawns[opponent] >= 3;
+  return position.piecesOfType[QUEEN | opponent] != 0 && kingAndPieces(position, opponent) >= 3;
 }
 
 // The pawn shelter and storm value of a king of the colour standing on the

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/bitboard.h"
+#include "eval/piece_square.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ constexpr auto OPENING_BONUS = [] {
 constexpr int UNSTOPPABLE = 920;
 
 Bitboard bit(Square square) { return bitboards.squareBit[square]; }
-
-int kingAndPieces(const Position& position, int colour) {
-  return position.numberOfPieces[colour] - position.numberOfPawns[colour];
-}
 
 // The tests that make the pawn queen by force when the enemy has only king and pawns.
 bool isUnstoppable(const Position& position, const EvaluationScratch& scratch, int colour, Square pawn) {

@@ -36,6 +36,11 @@ extern const PieceSquarePair (&pieceSquareValue)[16][64];
 // it with the defaults). Must not run while a search is under way.
 void buildPieceSquareTable(const MaterialValues& values);
 
+// The king and the pieces of the colour: every man but its pawns.
+inline int kingAndPieces(const Position& position, int colour) {
+  return position.numberOfPieces[colour] - position.numberOfPawns[colour];
+}
+
 // 0 with the full set of pieces, 256 with kings and pawns only.
 inline int phaseWeight(const Position& position) {
   const int queens = pieceCount(position, WHITE_QUEEN) + pieceCount(position, BLACK_QUEEN);

@@ -1,6 +1,7 @@
 #include "eval/pieces.h"
 
 #include "board/bitboard.h"
+#include "eval/piece_square.h"
 
 namespace {
 
@@ -193,8 +194,7 @@ template <int COLOUR>
   }
 
   // A lone rook in front of its own passed pawn, with the enemy rook behind it.
-  if (position.numberOfPieces[colour] - position.numberOfPawns[colour] == 2 &&
-      rankOf(square) == (colour == WHITE ? 7 : 0)) {
+  if (kingAndPieces(position, colour) == 2 && rankOf(square) == (colour == WHITE ? 7 : 0)) {
     const Square behind = colour == WHITE ? square - 8 : square + 8;
     if ((scratch.passedPawns[colour] & bit(behind)) &&
         (position.piecesOfType[ROOK | opponent] & file & evaluationTables.ranksBehind[colour][square]) &&
