@@ -8,10 +8,6 @@ namespace {
 
 Bitboard bit(Square square) { return bitboards.squareBit[square]; }
 
-Bitboard squaresOfColourOf(Square square) {
-  return (bitboards.darkSquares & bit(square)) ? bitboards.darkSquares : bitboards.lightSquares;
-}
-
 // The pawn of the set nearest to promotion for the colour; among pawns on one
 // rank the one on the file nearest h.
 Square mostAdvancedPawn(Bitboard pawns, int colour) {
@@ -43,8 +39,7 @@ constexpr int FILE_A = 1, FILE_B = 2, FILE_C = 4, FILE_F = 32, FILE_G = 64, FILE
 
 bool hasOppositeColouredBishops(const Position& position) {
   if (pieceCount(position, WHITE_BISHOP) != 1 || pieceCount(position, BLACK_BISHOP) != 1) return false;
-  const Bitboard bishops = position.piecesOfType[WHITE_BISHOP] | position.piecesOfType[BLACK_BISHOP];
-  return (bishops & bitboards.lightSquares) != 0 && (bishops & bitboards.darkSquares) != 0;
+  return onBothSquareColours(position.piecesOfType[WHITE_BISHOP] | position.piecesOfType[BLACK_BISHOP]);
 }
 
 int endgameScale(const Position& position, int strongSide) {
@@ -88,8 +83,7 @@ int endgameScale(const Position& position, int strongSide) {
     if (knightsS == 0) {
       // Bishops only.
       const Bitboard bishops = position.piecesOfType[BISHOP | s];
-      const bool bothColours = (bishops & bitboards.lightSquares) != 0 && (bishops & bitboards.darkSquares) != 0;
-      if (nS < 2 || bothColours) {
+      if (nS < 2 || onBothSquareColours(bishops)) {
         if (nS == 2) {
           if (pS != 0) return 16;
           if (rooksW != 0) return 1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/types.h"
 
 // What a piece must stand on to have a chance of hitting the squares around a king.
@@ -44,6 +45,16 @@ struct EvaluationTables {
 };
 
 extern const EvaluationTables& evaluationTables;
+
+// The light or the dark squares: those of the square's own colour.
+inline Bitboard squaresOfColourOf(Square square) {
+  return (bitboards.darkSquares & bitboards.squareBit[square]) ? bitboards.darkSquares : bitboards.lightSquares;
+}
+
+// Whether the set holds both light and dark squares.
+inline bool onBothSquareColours(Bitboard squares) {
+  return (squares & bitboards.lightSquares) != 0 && (squares & bitboards.darkSquares) != 0;
+}
 
 // Builds every evaluation table, the piece-square table with the default material
 // values included (start-up, after the bitboard tables). A second call rebuilds

@@ -78,7 +78,7 @@ void passedPawnsOf(const Position& position, EvaluationScratch& scratch) {
     const Square pawn = popHighestSquare(passers);
     const int rank = relativeRank(colour, pawn);
     const Square stop = colour == WHITE ? pawn + 8 : pawn - 8;
-    const Bitboard stopColour = (bitboards.darkSquares & bit(stop)) ? bitboards.darkSquares : bitboards.lightSquares;
+    const Bitboard stopColour = squaresOfColourOf(stop);
     const bool ownBishop = (ownBishops & stopColour) != 0;
     const bool enemyBishop = (enemyBishops & stopColour) != 0;
 

@@ -7,6 +7,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "board/types.h"
+#include "eval/evaluation_tables.h"
 
 // Material values that the "value ..." options set. The defaults give exactly the
 // built-in table (whose rook opening constant is 465); other values shift each
@@ -58,8 +59,7 @@ inline int blendScores(int opening, int endgame, int weight) {
 
 // Whether a colour has bishops on both square colours.
 inline bool hasBishopPair(const Position& position, int colour) {
-  const Bitboard bishops = position.piecesOfType[BISHOP | colour];
-  return (bishops & bitboards.lightSquares) != 0 && (bishops & bitboards.darkSquares) != 0;
+  return onBothSquareColours(position.piecesOfType[BISHOP | colour]);
 }
 
 // Adds the bishop-pair bonuses and the side-to-move bonus to an opening and an

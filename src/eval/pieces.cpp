@@ -51,10 +51,6 @@ inline bool onStrongSeventh(const Position& position, int colour, Square square)
          rankOf(position.kingSquare[opponent]) == beyond;
 }
 
-Bitboard squaresOfColourOf(Square square) {
-  return (bitboards.darkSquares & bit(square)) ? bitboards.darkSquares : bitboards.lightSquares;
-}
-
 constexpr int PASSER_FILE_PENALTY[8] = {12, 8, 5, 3, 3, 5, 8, 12};
 constexpr int BLOCKED_DIAGONAL_PENALTY[3] = {0, 8, 20};
 
