@@ -46,6 +46,10 @@ struct EvaluationTables {
 
 extern const EvaluationTables& evaluationTables;
 
+// A pawn's weight by its relative rank, out of 256: the scale of the candidate and
+// passed pawn bonuses.
+inline constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
+
 // The light or the dark squares: those of the square's own colour.
 inline Bitboard squaresOfColourOf(Square square) {
   return (bitboards.darkSquares & bitboards.squareBit[square]) ? bitboards.darkSquares : bitboards.lightSquares;

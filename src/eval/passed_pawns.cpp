@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
-
 // The opening term of a passer by its rank, taken from the weights once and for all.
 constexpr auto OPENING_BONUS = [] {
   std::array<int, 8> bonus{};

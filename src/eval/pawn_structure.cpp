@@ -23,9 +23,6 @@ Bitboard southFill(Bitboard x) {
   return x;
 }
 
-// Relative rank 0..7 to the candidate bonus weight.
-constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
-
 }  // namespace
 
 void analysePawns(const Position& position, EvaluationScratch& scratch) {
