@@ -43,6 +43,16 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
   }
 }
 
+// What the trace reports if the evaluation ends here: the last scale decision, the
+// score it scales and the result.
+void recordOutcome(EvaluationTrace* trace, int strongSide, int scale, int total, int result) {
+  if (trace == nullptr) return;
+  trace->finalStrongSide = strongSide;
+  trace->finalScale = scale;
+  trace->totalScore = total;
+  trace->result = result;
+}
+
 // Steps 6 to 13: the piece, passer, king-safety and enemy-half terms, blended, from the
 // side to move's view. They depend on the position alone, not on the window.
 [[gnu::always_inline]] inline int evaluateTerms(const Position& position, const PawnHashEntry& entry, int phase,
@@ -164,10 +174,9 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
     trace->phase = phase;
     trace->baseScore = score;
     trace->strongSide = -1;
-    trace->finalStrongSide = -1;
-    trace->scale = trace->finalScale = 16;
-    trace->totalScore = trace->result = score;
+    trace->scale = 16;
   }
+  recordOutcome(trace, -1, 16, score, score);
   if (!isWellFormed(position)) return score;
 
   // 4. Scale for the side ahead (a level score counts for the side not to move).
@@ -177,11 +186,10 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
   // 5. Lazy exit, while both sides keep enough pieces for the terms to stay small.
   const int scaledScore = score * scale / 16;
   if (trace) {
-    trace->strongSide = trace->finalStrongSide = strongSide;
-    trace->scale = trace->finalScale = scale;
-    trace->totalScore = score;
-    trace->result = scaledScore;
+    trace->strongSide = strongSide;
+    trace->scale = scale;
   }
+  recordOutcome(trace, strongSide, scale, score, scaledScore);
   if (kingAndPieces(position, WHITE) >= 4 && kingAndPieces(position, BLACK) >= 4 &&
       (scaledScore < alpha - LAZY_MARGIN || scaledScore > beta + LAZY_MARGIN)) {
     if (trace) trace->lazyExit = true;
@@ -206,13 +214,8 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
   const int finalStrongSide = total > 0 ? sideToMove : 1 - sideToMove;
   if (finalStrongSide != strongSide) scale = scaleFor(position, finalStrongSide);
   const int result = total * scale / 16;
-  if (trace) {
-    trace->restScore = rest;
-    trace->totalScore = total;
-    trace->finalStrongSide = finalStrongSide;
-    trace->finalScale = scale;
-    trace->result = result;
-  }
+  if (trace) trace->restScore = rest;
+  recordOutcome(trace, finalStrongSide, scale, total, result);
   return result;
 }
 
