@@ -148,7 +148,7 @@ struct CastlingResult {
   if ((pawnsChanged || shelterChanged) && context.evaluationCache != nullptr) {
     for (int colour = WHITE; colour <= BLACK; ++colour) {
       if (kingSafetyActive(position, colour)) {
-        prefetchEvaluationCacheEntry(context.evaluationCache, evaluationCacheKey(position, colour));
+        prefetchShelterCacheEntry(context.evaluationCache, shelterCacheKey(position, colour));
       }
     }
   }

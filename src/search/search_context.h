@@ -14,7 +14,7 @@
 
 struct TranspositionTable;
 struct PawnHashEntry;
-struct EvaluationCacheEntry;
+struct EvaluationCache;
 struct SearchContext;
 
 // Context states.
@@ -74,7 +74,7 @@ struct SearchContext {
   std::int32_t bestScore;
   TranspositionTable* transpositionTable;
   PawnHashEntry* pawnHashTable;
-  EvaluationCacheEntry* evaluationCache;
+  EvaluationCache* evaluationCache;
   std::uint64_t keyHistory[166];
   RelaxedAtomic<std::uint64_t> nodes;  // read by other threads for the node total
   std::uint16_t* historyValue;

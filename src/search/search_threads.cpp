@@ -42,7 +42,7 @@ struct ThreadSlot {
   std::unique_ptr<SearchContext> context = std::make_unique<SearchContext>();
   std::thread thread;
   std::unique_ptr<PawnHashEntry[], FreeMemory> pawnHashTable;
-  std::unique_ptr<EvaluationCacheEntry[], FreeMemory> evaluationCache;
+  std::unique_ptr<EvaluationCache[], FreeMemory> evaluationCache;
   std::unique_ptr<std::uint16_t[]> historyValue, historyTried, historySuccess;
 };
 
@@ -106,7 +106,7 @@ void joinSlot(ThreadSlot& slot) {
 void initializeSearchThreads() {
   for (ThreadSlot& slot : slots) {
     slot.pawnHashTable = allocateOnHugePageBoundary<PawnHashEntry>(PAWN_HASH_ENTRIES);
-    slot.evaluationCache = allocateOnHugePageBoundary<EvaluationCacheEntry>(EVALUATION_CACHE_ENTRIES);
+    slot.evaluationCache = allocateOnHugePageBoundary<EvaluationCache>(1);
     slot.historyValue = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
     slot.historyTried = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
     slot.historySuccess = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "eval/sample_positions.h"
 #include "movegen/move_picker.h"
+#include "sample_positions.h"
 #include "test_support.h"
 
 namespace {
