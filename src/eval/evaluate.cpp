@@ -7,7 +7,6 @@
 #include "eval/passed_pawns.h"
 #include "eval/piece_square.h"
 #include "eval/pieces.h"
-#include "eval/table_pages.h"
 
 namespace {
 
@@ -231,10 +230,6 @@ int evaluatePositionTraced(const Position& position, int alpha, int beta, PawnHa
   return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, &trace);
 }
 
-void backEvaluationTablesWithHugePages(PawnHashEntry* pawnHashTable, EvaluationCache* evaluationCache) {
-  backWithHugePages(pawnHashTable, PAWN_HASH_ENTRIES * sizeof(PawnHashEntry));
-  backWithHugePages(evaluationCache, sizeof(EvaluationCache));
-}
 
 void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCache* evaluationCache) {
   clearPawnHashTable(pawnHashTable);

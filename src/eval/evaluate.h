@@ -39,10 +39,5 @@ inline constexpr int TRACE_PIECES = 0, TRACE_TRAPPED_BISHOPS = 1, TRACE_PASSED_P
 int evaluatePositionTraced(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
                            EvaluationCache* evaluationCache, EvaluationTrace& trace);
 
-// Puts both per-thread tables on huge pages where Linux gives them, once when they are
-// allocated (doing it at every new game made the kernel clear the pages again each
-// time). Their contents are lost: clear them afterwards.
-void backEvaluationTablesWithHugePages(PawnHashEntry* pawnHashTable, EvaluationCache* evaluationCache);
-
 // Empties both per-thread tables at a new game.
 void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCache* evaluationCache);
