@@ -1,0 +1,19 @@
+// The opening book in play: "OwnBook" and "Book File" open the book, and a "go"
+// in a book position is answered with a book move instead of a search.
+#pragma once
+
+#include <string_view>
+
+#include "protocol/options.h"
+#include "search/search_context.h"
+
+// After "OwnBook" or "Book File" was set: opens the named book while OwnBook is on
+// (a newly named file is read anew, a book already open stays), closes it
+// otherwise, and tells the GUI what was found or what is wrong with the file.
+void applyBookOptions(OptionChange change);
+
+// Answers a prepared "go" from the book when OwnBook is on, the position has a
+// book move and the command is one a book may answer: not "infinite", "ponder",
+// "mate" or "searchmoves". Sends the book move as an info string and the
+// "bestmove" line; false when a search is to answer.
+bool answerFromBook(std::string_view goLine, const SearchContext& prepared);
