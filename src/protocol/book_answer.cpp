@@ -25,11 +25,10 @@ bool bookMayAnswer(std::string_view goLine) {
 void applyBookOptions(OptionChange change) {
   const OptionValues& options = frontEnd.options;
   OpeningBook& book = frontEnd.openingBook;
-  if (!options.ownBook || options.bookFile.empty()) {
-    closeBook(book);
-    return;
-  }
-  if (change == OptionChange::OWN_BOOK && book.format != BookFormat::NONE) return;
+  if (change == OptionChange::OWN_BOOK && options.ownBook == frontEnd.bookTurnedOn) return;
+  frontEnd.bookTurnedOn = options.ownBook;
+  closeBook(book);
+  if (!options.ownBook || options.bookFile.empty()) return;
   const std::string problem = openBook(book, options.bookFile);
   if (!problem.empty()) {
     reportBookProblem(options.bookFile, problem);

@@ -7,9 +7,10 @@
 #include "protocol/options.h"
 #include "search/search_context.h"
 
-// After "OwnBook" or "Book File" was set: opens the named book while OwnBook is on
-// (a newly named file is read anew, a book already open stays), closes it
-// otherwise, and tells the GUI what was found or what is wrong with the file.
+// After "OwnBook" or "Book File" was set: opens the named book when OwnBook turns
+// on, or when a file is named while it is on (the same name again reads the file
+// anew); closes it when OwnBook turns off. Tells the GUI what was found in the
+// file or what is wrong with it.
 void applyBookOptions(OptionChange change);
 
 // Answers a prepared "go" from the book when OwnBook is on, the position has a

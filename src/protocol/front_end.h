@@ -31,7 +31,9 @@ struct FrontEnd {
   bool positionSearchable = true;
   OptionValues options;
   // The book of "OwnBook" and "Book File", and the generator that draws its moves.
+  // bookTurnedOn is the last "OwnBook" acted on: a GUI that sends it again changes nothing.
   OpeningBook openingBook;
+  bool bookTurnedOn = false;
   std::mt19937_64 bookRandom{nondeterministicSeed()};
   // The process-wide mutex "MO": held while a command is handled and while a
   // search report is printed, so the two never interleave.
