@@ -14,7 +14,8 @@ void reportBookProblem(const std::string& fileName, const std::string& problem) 
   sendProtocolLine("info string Book file %s %s: playing without a book", fileName.c_str(), problem.c_str());
 }
 
-// Commands whose answer is not a move to play now, or that restrict the moves.
+// Analysis, pondering and a mate search ask for a search's answer, and
+// "searchmoves" for a choice the book knows nothing of.
 bool bookMayAnswer(std::string_view goLine) {
   return !frontEnd.analysing && !frontEnd.pondering && frontEnd.searchTask.kind != SEARCH_TASK_MATE &&
          findKeyword(goLine, "searchmoves") == std::string_view::npos;
