@@ -1,5 +1,6 @@
 #include "tools/opening_book.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "board/legality.h"
@@ -108,6 +109,11 @@ BookMove chooseBookMove(const std::vector<BookMove>& moves, bool heaviest, std::
 }
 
 std::uint64_t nondeterministicSeed() {
-  std::random_device device;
-  return static_cast<std::uint64_t>(device()) << 32 ^ device();
+  // The clock stands in on a system without a random source.
+  try {
+    std::random_device device;
+    return static_cast<std::uint64_t>(device()) << 32 ^ device();
+  } catch (...) {
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
 }
