@@ -50,9 +50,7 @@ std::map<std::uint64_t, ListedPosition> listedPositions() {
     for (std::string line; std::getline(lines, line);) {
       const std::size_t colon = line.find(": ");
       if (colon == std::string::npos || line.find_first_not_of("0123456789") != colon) continue;
-      // The engine's reader wants a blank between a piece move and its comment.
-      std::string moves;
-      for (const char c : line.substr(colon + 2)) moves += c == '{' ? std::string(" {") : std::string(1, c);
+      const std::string moves = line.substr(colon + 2);
       Game game;
       EXPECT_EQ(0, parseGame(("[Event \"listing\"]\n\n" + moves).c_str(), game)) << line;
       for (const GameMove* node = game.firstMove; node != nullptr; node = node->next) {
