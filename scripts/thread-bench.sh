@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Searches the bench positions (src/tools/bench.cpp) to a fixed depth over UCI with
+# Searches the bench positions (src/protocol/bench.cpp) to a fixed depth over UCI with
 # 1 to 4 threads and prints, per thread count, the medians over RUNS runs of the
 # total time to reach the depth and of the nodes per second of all threads. Every
 # position starts from a new game with the default hash size. The time is that of
@@ -20,7 +20,7 @@ shift $(($# < 3 ? $# : 3))
 threadCounts=("$@")
 [ ${#threadCounts[@]} -eq 0 ] && threadCounts=(1 2 3 4)
 
-mapfile -t positions < <(sed -n '/BENCH_POSITIONS\[\] = {/,/^};/p' "$repository/src/tools/bench.cpp" |
+mapfile -t positions < <(sed -n '/BENCH_POSITIONS\[\] = {/,/^};/p' "$repository/src/protocol/bench.cpp" |
                          grep -o '"[^"]*"' | tr -d '"')
 [ ${#positions[@]} -gt 0 ] || { echo "no bench positions found" >&2; exit 1; }
 
