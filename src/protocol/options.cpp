@@ -88,6 +88,8 @@ const OptionDefinition OPTIONS[] = {
      [](OptionValues& v, int number, std::string_view) { v.syzygyProbeLimit = number; }},
     {"Syzygy50MoveRule", OptionType::CHECK, 1, 0, 1, Clamp::NONE, OptionChange::SYZYGY_LIMITS,
      [](OptionValues& v, int number, std::string_view) { v.syzygyFiftyMoveRule = number != 0; }},
+    {"UCI_ShowWDL", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::NONE,
+     [](OptionValues& v, int number, std::string_view) { v.showWinDrawLoss = number != 0; }},
 };
 
 // The UCI protocol matches option names without regard to case.

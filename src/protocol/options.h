@@ -17,6 +17,7 @@ struct OptionValues {
   int moveOverhead = 0;  // "Move Overhead", ms
   int syzygyProbeLimit = 7;
   bool syzygyFiftyMoveRule = true;
+  bool showWinDrawLoss = false;  // "UCI_ShowWDL": info lines with a score also tell win/draw/loss
 };
 
 // The "option name ..." lines, in the order the GUI is shown them.
