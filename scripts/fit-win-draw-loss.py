@@ -22,12 +22,33 @@ quality printed: the mean log-likelihood per sample against the results' overall
 frequencies, the same on the games of every other opening pair when fitted on the
 others, and predicted against observed results by score and by material.
 
-The constants in the engine, fitted on 2026-12-26 with --degree 2 to:
-  600 games of build/vorantis (commit a0e8cd0, "make build", clang PGO+LTO)
-  against itself, 5+0.05, Hash 16, one thread, the match tool's 300 default
-  openings (openings.epd) each played twice with colours swapped, order seed 21,
-  --noadjudicate --maxplies 0 (every game played out), concurrency 3;
-  FITTED_SUMMARY
+The constants in the engine, fitted on 2026-12-26 with --degree 2 (degree 1 and 3
+held out 0.0011 worse and 0.0007 better per sample), come from 600 games of the
+engine against itself:
+  engine   build/vorantis of commit f9ce9e2 ("make build": Debian clang 14.0.6,
+           profile-guided, link-time optimised; bench 23533341 nodes), default
+           options (Hash 16, one thread), about 3.2 M nodes/s, depth 10.4 a move;
+  match    /work/shared/tools/match/match --engine "name=A cmd=vorantis"
+           --engine "name=B cmd=vorantis" --games 600 --tc 5+0.05 --concurrency 3
+           --seed 21 --noadjudicate --maxplies 0 --log games.log --pgn games.pgn
+           (the match tool's 300 openings of openings.epd, each played twice with
+           colours swapped; every game played out to mate, a draw by the rules or
+           the fifty-move rule);
+  result   White +147 =248 -205; checkmate 352, repetition 170, insufficient
+           material 56, fifty-move rule 19, stalemate 3;
+  samples  77814 moves with a centipawn score, 74153 of them within WINDOW;
+  quality  log-likelihood per sample within WINDOW: model -0.6780, results'
+           frequencies -1.0727; held out (half of the opening pairs predicted by a
+           fit on the other half) -0.6882 against -1.0728. Over all samples -0.6461
+           against -1.0808. By score bucket, predicted and observed
+           W/D/L agree within 4 points up to 100 cp either way, except at
+           -10..10, where a dead draw or a repetition scores 0: 68 % draws
+           predicted against 77 %; from 100 to 300 cp either way the model
+           predicts 4 to 8 points too many draws. By material, within 7 points
+           (draws at 25..29: 42 % predicted against 36 %, at 4..6: 38 % against
+           44 %).
+The games are not kept (211 MB of log); the same command plays games like them,
+not the same ones, as the clock decides the depths.
 """
 import argparse
 import math

@@ -18,7 +18,8 @@ int elapsedMs(const SearchContext& context) { return context.currentTime - conte
 // One line of a variation. The variation comes last: GUIs read every token after
 // "pv" as a move, and an empty one leaves the token out. With several lines each
 // names its rank ("multipv 2") after the depths; a single line has no such token.
-// With "UCI_ShowWDL" the score is followed by its "wdl W D L", where GUIs look.
+// With "UCI_ShowWDL" the score is followed by its "wdl W D L", where GUIs look
+// (engines that send a bound token send it after the three numbers).
 void sendVariationLine(const SearchContext& context, int elapsed, int depth, int selectiveDepth, int multiPvRank,
                        int score, const PrincipalVariation& variation) {
   char moves[256];

@@ -12,13 +12,18 @@ namespace {
 // a(x) and b(x) in centipawns, x = material / 78 (1 with all the pieces of the
 // start), coefficients from x^0 up:
 // a is the score at which a win is as likely as not, b how fast the odds turn.
-// Fitted by scripts/fit-win-draw-loss.py (its header tells the games).
+// Fitted by scripts/fit-win-draw-loss.py (its header tells the games and the fit's
+// quality) to 600 games of the engine against itself: build/vorantis of commit
+// f9ce9e2 ("make build", clang 14 with profile and link-time optimisation),
+// 5+0.05, default options, the match tool's 300 openings each with both colours,
+// opening order seed 21, every game played out; 77814 moves with a centipawn
+// score, the 74153 within 1000 cp fitted.
 struct WinModel {
   double midpoint[4];
   double spread[4];
-  int leastMaterial, mostMaterial;  // the material is held to what the games had
+  int leastMaterial, mostMaterial;  // the material is held to where the games give many samples
 };
-constexpr WinModel MODEL = {{188.960, -216.012, 97.445, 0.0}, {98.350, -185.744, 166.675, 0.0}, 10, 78};
+constexpr WinModel MODEL = {{253.007, -437.854, 263.998, 0.0}, {85.321, -109.089, 107.137, 0.0}, 10, 78};
 
 // A tablebase win anywhere in the ply stack scores at least this; no evaluation
 // comes near it.

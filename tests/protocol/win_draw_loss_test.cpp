@@ -75,10 +75,10 @@ TEST(WinDrawLoss, MatesAndTablebaseVerdictsAreCertain) {
         << c.fen << " " << c.score;
   }
   // Outside the tables an even score is the model's, and so is any evaluation.
-  const Position& rook = contextFromFen(rookEnding)->position;
-  EXPECT_EQ(modelWinDrawLoss(0, 5), winDrawLossOf(0, rook, false));
+  const auto rook = contextFromFen(rookEnding);
+  EXPECT_EQ(modelWinDrawLoss(0, 5), winDrawLossOf(0, rook->position, false));
   EXPECT_EQ(modelWinDrawLoss(35, 78), winDrawLossOf(35, contextFromFen(start)->position, false));
-  EXPECT_EQ(modelWinDrawLoss(12500, 5), winDrawLossOf(12500, rook, false));
+  EXPECT_EQ(modelWinDrawLoss(12500, 5), winDrawLossOf(12500, rook->position, false));
 }
 
 }  // namespace
