@@ -20,6 +20,7 @@ struct OptionValues {
   bool ownBook = false;
   std::string bookFile;
   bool bookBestMove = false;
+  bool showWinDrawLoss = false;  // "UCI_ShowWDL": info lines with a score also tell win/draw/loss
 };
 
 // The "option name ..." lines, in the order the GUI is shown them.

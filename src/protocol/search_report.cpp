@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "protocol/front_end.h"
 #include "protocol/uci_text.h"
+#include "protocol/win_draw_loss.h"
 #include "search/search_threads.h"
 #include "search/transposition_table.h"
 
@@ -17,15 +18,22 @@ int elapsedMs(const SearchContext& context) { return context.currentTime - conte
 // One line of a variation. The variation comes last: GUIs read every token after
 // "pv" as a move, and an empty one leaves the token out. With several lines each
 // names its rank ("multipv 2") after the depths; a single line has no such token.
+// With "UCI_ShowWDL" the score is followed by its "wdl W D L", where GUIs look
+// (engines that send a bound token send it after the three numbers).
 void sendVariationLine(const SearchContext& context, int elapsed, int depth, int selectiveDepth, int multiPvRank,
                        int score, const PrincipalVariation& variation) {
   char moves[256];
   formatVariation(variation, moves, sizeof moves);
   char rank[32] = "";
   if (multiPvRank > 0) std::snprintf(rank, sizeof rank, " multipv %d", multiPvRank);
-  sendProtocolLine("info depth %d seldepth %d%s time %.0f nodes %lld score %s tbhits %lu%s%s", depth, selectiveDepth,
+  char outcome[32] = "";
+  if (frontEnd.options.showWinDrawLoss) {
+    const WinDrawLoss expected = winDrawLossOf(score, context.rootPosition, context.rootInTablebases != 0);
+    std::snprintf(outcome, sizeof outcome, " wdl %d %d %d", expected.win, expected.draw, expected.loss);
+  }
+  sendProtocolLine("info depth %d seldepth %d%s time %.0f nodes %lld score %s%s tbhits %lu%s%s", depth, selectiveDepth,
                    rank, static_cast<double>(elapsed), static_cast<long long>(context.nodes.load()),
-                   formatScore(score).c_str(), static_cast<unsigned long>(searchTablebaseHitsOf(context)),
+                   formatScore(score).c_str(), outcome, static_cast<unsigned long>(searchTablebaseHitsOf(context)),
                    moves[0] != '\0' ? " pv " : "", moves);
 }
 
