@@ -3,7 +3,6 @@
 #include "board/bitboard.h"
 #include "board/make_move.h"
 #include "board/position.h"
-#include "search/search_context.h"
 
 bool isSquareAttacked(const Position& position, Square square, int attacker, Bitboard occupancy) {
   const Bitboard* pieces = position.piecesOfType;
@@ -80,18 +79,13 @@ bool isPseudoLegalMove(const Position& position, Move move) {
 
 bool isLegalMove(const Position& position, Move move) {
   if (!isPseudoLegalMove(position, move)) return false;
-  // A few undo records are all a single move needs, so the scratch context is
-  // kept per thread instead of being built on the stack at every call.
-  thread_local SearchContext scratch;
-  scratch.ply = 0;
-  scratch.position = position;
+  // Made on a copy, which is then dropped: no unmake.
+  Position scratch = position;
+  PlyRecord record{};
+  saveNodeState(scratch, record);
   const int mover = position.activeColour;
-  const bool castlingThroughAttack = makeMove(scratch, moveBits(move)) != 0;
-  const bool legal =
-      !castlingThroughAttack &&
-      !isSquareAttacked(scratch.position, scratch.position.kingSquare[mover], 1 - mover, scratch.position.allPieces);
-  unmakeMove(scratch);
-  return legal;
+  const bool castlingThroughAttack = makeMove(scratch, record, move, keyAfterMove(scratch, move)) != 0;
+  return !castlingThroughAttack && !isSquareAttacked(scratch, scratch.kingSquare[mover], 1 - mover, scratch.allPieces);
 }
 
 bool hasOneKingPerSide(const Position& position) {

@@ -1,8 +1,6 @@
 #include "board/bitboard.h"
 #include "board/legality.h"
-#include "board/make_move.h"
 #include "board/position.h"
-#include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_tables.h"
 #include "eval/piece_square.h"
@@ -93,19 +91,11 @@ int storeAndReturn(SearchContext& context, int ply, int depth, int best, Move be
   return best;
 }
 
-// Starts loading the bucket that the child of a move probes first, from the key the
-// move gives but for the pawns' and castling's own effects (the make loads the exact
-// one again). Taken for the next move while the present one is searched, the load
-// has that whole subtree's time to arrive: at the make it would come too late.
+// Starts loading the bucket that the child of a move probes first. Taken for the next
+// move while the present one is searched, the load has that whole subtree's time to
+// arrive: at the make it would come too late.
 inline void prefetchChildBucket(const SearchContext& context, Move move) {
-  const Position& position = context.position;
-  const Square from = moveFrom(move), to = moveTo(move);
-  const Piece piece = position.board[from];
-  const Piece captured = position.board[to];
-  std::uint64_t key = ~position.hashKey ^ zobristKeys[piece][from] ^ zobristKeys[piece][to];
-  if (position.enPassantSquare != NO_SQUARE) key ^= zobristKeys[0][position.enPassantSquare];
-  if (captured != NO_PIECE) key ^= zobristKeys[captured][to];
-  prefetchEntry(*context.transpositionTable, key);
+  prefetchEntry(*context.transpositionTable, keyAfterMove(context.position, move));
 }
 
 // Step 1 of mainSearch.
@@ -213,11 +203,7 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   // 11. Null move, with the mobility guard, the verification search and the threat test.
   if (depth >= 2 && !inCheck && !pvNode && position.numberOfPieces[side] - position.numberOfPawns[side] >= 2 &&
       nullMoveMobilityGuard(position)) {
-    if (depth > 4) {
-      makeMoveInSearch(context, NULL_MOVE);
-    } else {
-      makeMoveBeforeQuiescence(context, NULL_MOVE);
-    }
+    makeMoveInSearch(context, NULL_MOVE, depth - 4 > 0);
     record.givesCheck = 0;
     const int value = -searchChild(context, -beta, -beta + 1, ply + 1, depth - 4, false, false, childPv);
     unmakeMove(context);
@@ -322,9 +308,7 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     // an extended move's node probes the table (the others go to the quiescence search).
     const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
     record.quietMove = quiet;
-    const int castledThroughCheck =
-        depth > 1 ? makeMoveInSearch(context, move) : makeMoveBeforeQuiescence(context, move);
-    if (castledThroughCheck != 0 || leavesKingAttacked(position, side, from, tests)) {
+    if (makeMoveInSearch(context, move, childrenProbe) != 0 || leavesKingAttacked(position, side, from, tests)) {
       unmakeMove(context);
       continue;
     }
@@ -412,7 +396,8 @@ int verificationSearch(SearchContext& context, int alpha, int beta, int ply, int
   PrincipalVariation childPv;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
     const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
-    if (makeMoveInSearch(context, move) != 0 || leavesKingAttacked(position, side, moveFrom(move), tests)) {
+    if (makeMoveInSearch(context, move, CHILD_PROBES_TABLE) != 0 ||
+        leavesKingAttacked(position, side, moveFrom(move), tests)) {
       unmakeMove(context);
       continue;
     }

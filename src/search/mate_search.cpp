@@ -90,7 +90,7 @@ int mateSearchNode(SearchContext& context, int alpha, int beta, int ply, int dep
   PrincipalVariation childPv;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
     if (mateSearchStopped(context)) return 0;
-    if (makeMoveInSearch(context, move) != 0 || !moverKingSafe(position)) {
+    if (makeMoveInSearch(context, move, CHILD_PROBES_TABLE) != 0 || !moverKingSafe(position)) {
       unmakeMove(context);
       continue;
     }
@@ -153,7 +153,7 @@ int mateSearchRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
     if (mateSearchStopped(context)) break;
     if (!isAllowedRootMove(context, move)) continue;
-    if (makeMoveInSearch(context, move) != 0 || !moverKingSafe(position) ||
+    if (makeMoveInSearch(context, move, CHILD_PROBES_TABLE) != 0 || !moverKingSafe(position) ||
         (depth == 1 && sideToMoveNotInCheck(position))) {
       unmakeMove(context);
       continue;

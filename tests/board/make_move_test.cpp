@@ -11,6 +11,7 @@
 #include "board/legality.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "search/search_node.h"
 #include "test_support.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST(MakeMove, EveryKindOfMoveKeepsTheDerivedFieldsAndUnmakeRestoresAll) {
     for (bool searchVariant : {false, true}) {
       if (searchVariant) {
         saveNodeState(*context);
-        EXPECT_EQ(0, makeMoveInSearch(*context, c.move | 0x7FFF0000));
+        EXPECT_EQ(0, makeMoveInSearch(*context, c.move | 0x7FFF0000, CHILD_PROBES_TABLE));
       } else {
         EXPECT_EQ(0, makeMove(*context, c.move));
       }
@@ -170,7 +171,7 @@ TEST(MakeMove, RandomGamesKeepIncrementalKeysEqualToScratchKeys) {
       history.push_back(context->position);
       const Move move = moves[random() % moves.size()];
       saveNodeState(*context);
-      makeMoveInSearch(*context, move);
+      makeMoveInSearch(*context, move, CHILD_PROBES_TABLE);
       ASSERT_EQ(context->position.hashKey, computeHashKey(context->position));
       ASSERT_EQ(context->position.pawnHashKey, computePawnHashKey(context->position));
       Position expected = recomputed(context->position);
