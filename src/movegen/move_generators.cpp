@@ -4,10 +4,10 @@
 
 #include "board/bitboard.h"
 #include "board/legality.h"
+#include "board/ply_record.h"
 #include "board/position.h"
 #include "movegen/history.h"
 #include "movegen/static_exchange.h"
-#include "search/search_context.h"
 
 namespace {
 

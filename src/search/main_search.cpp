@@ -81,13 +81,19 @@ inline int evaluate(SearchContext& context, int alpha, int beta) {
   return evaluatePosition(context.position, alpha, beta, context.pawnHashTable, context.evaluationCache);
 }
 
+// Steps 18-19 of mainSearch: a quiet best move's history value and killer, and at a
+// cut-off the tries of the quiet moves searched and its success; then the table.
 int storeAndReturn(SearchContext& context, int ply, int depth, int best, Move bestMove, int alphaAtEntry, int beta,
                    const int* quietIndices, int quietCount) {
-  if (bestMove != NO_MOVE && isQuietMove(context.position, bestMove)) {
-    updateHistoryAndKillers(context, bestMove, depth, best >= beta, quietIndices, quietCount);
+  const Position& position = context.position;
+  if (bestMove != NO_MOVE && isQuietMove(position, bestMove)) {
+    const int bestIndex = historyIndex(position, bestMove);
+    addHistoryValue(context.historyValue, bestIndex, depth);
+    recordKiller(context.plyRecords[ply], killerWord(position, bestMove));
+    if (best >= beta) countCutOff(context.historyTried, context.historySuccess, quietIndices, quietCount, bestIndex);
   }
   const int bound = best <= alphaAtEntry ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
-  storeEntry(*context.transpositionTable, context.position.hashKey, valueToTable(best, ply), depth, bestMove, bound);
+  storeEntry(*context.transpositionTable, position.hashKey, valueToTable(best, ply), depth, bestMove, bound);
   return best;
 }
 
@@ -292,7 +298,8 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
 
     // 16.1 Late-move pruning by the success rate of the move's history entry.
     if (quiet && lateMovePruning && quietCount >= lateQuietCount && !stageIsGoodCaptures && !passedPawnMove &&
-        historySuccessRateBelow(context, quietIndex, lateMoveThreshold) && !moveGivesCheck(position, move)) {
+        historySuccessRateBelow(context.historyTried, context.historySuccess, quietIndex, lateMoveThreshold) &&
+        !moveGivesCheck(position, move)) {
       continue;
     }
 

@@ -194,7 +194,7 @@ void mateSearch(SearchContext& context, MoveList& mateMoves, int mateLength) {
   const Move firstRootMove = mateMoves.numberOfMoves > 0 ? mateMoves.moves[0] : NO_MOVE;
   context.state = SEARCH_RUNNING;
   mateMoves.numberOfMoves = 0;
-  clearHistoryValues(context);
+  clearHistoryValues(context.historyValue);
   context.bestMove = NO_MOVE;
   context.bestScore = -MATE_SCORE;
   context.principalVariation.length = 0;

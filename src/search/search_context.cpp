@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "board/fen.h"
 #include "board/position.h"
 #include "search/transposition_table.h"
 
@@ -27,4 +28,11 @@ void initializeContext(SearchContext& context) {
     context.plyRecords[ply].killerMove[0] = NO_MOVE;
     context.plyRecords[ply].killerMove[1] = NO_MOVE;
   }
+}
+
+void setUpFromFen(SearchContext& context, const char* text) {
+  context.ply = 0;
+  readFen(text, context.position);
+  initializeContext(context);
+  context.rootPosition = context.position;
 }

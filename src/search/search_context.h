@@ -9,6 +9,8 @@
 #include "board/make_move.h"
 #include "board/ply_record.h"
 #include "board/types.h"
+#include "movegen/move_list.h"
+#include "movegen/move_picker.h"
 #include "search/multi_pv.h"
 #include "search/principal_variation.h"
 #include "search/score.h"
@@ -99,6 +101,9 @@ std::int32_t processorClockMs();
 // at the spare table.
 void initializeContext(SearchContext& context);
 
+// Puts the position of a FEN text into a context as a search root.
+void setUpFromFen(SearchContext& context, const char* text);
+
 // Moves made on a context: the board's make and unmake on its position and the record
 // of its ply, which they move up and down; the make also notes the key of the position
 // it leaves in the key history, for the repetition test.
@@ -125,4 +130,10 @@ inline void unmakeMove(SearchContext& context) {
   const int ply = context.ply - 1;
   context.ply = ply;
   unmakeMove(context.position, context.plyRecords[ply]);
+}
+
+// Every legal move of the context's position, as getLegalMoves gives them for the
+// position, the record of the context's ply and its history values.
+inline void getLegalMoves(SearchContext& context, MoveList& list) {
+  getLegalMoves(context.position, context.plyRecords[context.ply], context.historyValue, list);
 }
