@@ -4,21 +4,11 @@
 #include <cassert>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "eval/piece_square.h"
 
 namespace {
-
-// Whether colour `by` attacks the square, with the occupancy the castling test
-// prescribes (the board before the move).
-inline bool attackedBy(const Position& position, Square square, int by, Bitboard occupancy) {
-  const Bitboard* pieces = position.piecesOfType;
-  if (rookAttacks(square, occupancy) & (pieces[ROOK | by] | pieces[QUEEN | by])) return true;
-  if (bishopAttacks(square, occupancy) & (pieces[BISHOP | by] | pieces[QUEEN | by])) return true;
-  if (bitboards.pieceAttacks[PAWN | (1 - by)][square] & pieces[PAWN | by]) return true;
-  if (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT | by]) return true;
-  return (bitboards.pieceAttacks[KING][square] & pieces[KING | by]) != 0;
-}
 
 inline void addPieceSquare(Position& position, int colour, Piece piece, Square square) {
   position.openingValue[colour] += pieceSquareValue[piece][square].opening;
@@ -113,8 +103,8 @@ inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
   addPieceSquare(position, mover, rook, rookTo);
   subtractPieceSquare(position, mover, rook, rookFrom);
   const int opponent = 1 - mover;
-  const bool attacked = attackedBy(position, from, opponent, position.allPieces) ||
-                        attackedBy(position, rookTo, opponent, position.allPieces);
+  const bool attacked = isSquareAttacked(position, from, opponent, position.allPieces) ||
+                        isSquareAttacked(position, rookTo, opponent, position.allPieces);
   return attacked ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/legality.h"
 #include "board/ply_record.h"
@@ -80,18 +81,6 @@ inline void recordTargets(MoveList& list, Square square, Bitboard targets) {
     list.pieceTargets[list.numberOfPieceTargets].square = square;
     list.pieceTargets[list.numberOfPieceTargets].targets = targets;
     list.numberOfPieceTargets += 1;
-  }
-}
-
-// Attack set of a knight, slider or king.
-inline Bitboard pieceAttackSet(Piece piece, Square square, Bitboard occupancy) {
-  switch (kindOf(piece)) {
-    case KNIGHT: return bitboards.pieceAttacks[KNIGHT][square];
-    case BISHOP: return bishopAttacks(square, occupancy);
-    case ROOK: return rookAttacks(square, occupancy);
-    case QUEEN: return queenAttacks(square, occupancy);
-    case KING: return bitboards.pieceAttacks[KING][square];
-    default: return 0;
   }
 }
 
@@ -200,9 +189,8 @@ void generateCaptureMoves(MoveList& list) {
   // Pawn captures, en passant included (valued -1: the target square is empty).
   Bitboard victims = enemies;
   if (position.enPassantSquare != NO_SQUARE) victims |= bitOf(position.enPassantSquare);
-  const Bitboard capturers =
-      colour == WHITE ? ((victims >> 7) & bitboards.notFileA) | ((victims >> 9) & bitboards.notFileH)
-                      : ((victims << 9) & bitboards.notFileA) | ((victims << 7) & bitboards.notFileH);
+  // The squares from which a pawn of the colour takes one: those an enemy pawn there attacks.
+  const Bitboard capturers = squaresAttackedByPawns(victims, 1 - colour);
   Bitboard capturingPawns = pawns & ~bitboards.promotionRank[colour] & capturers;
   while (capturingPawns != 0) {
     const Square from = popHighestSquare(capturingPawns);
@@ -244,8 +232,7 @@ void generateCaptureMoves(MoveList& list) {
     if constexpr (RECORD_TARGETS) {
       const std::uint8_t rights = position.castlingRights;
       if ((rights & castlingRightsOfColour[colour]) != 0 && from == (colour == WHITE ? E1 : E8)) {
-        const int backRank = colour == WHITE ? static_cast<int>(occupancy & 0xFF) : static_cast<int>(occupancy >> 56);
-        targets |= bitboards.castlingTargets[colour][rights][backRank];
+        targets |= castlingTargetsOf(position, colour);
       }
     }
     if (from == hashFrom) targets &= ~hashTo;
@@ -257,44 +244,6 @@ void generateCaptureMoves(MoveList& list) {
     }
   }
   list.numberOfMoves = sorted.count;
-}
-
-// The squares of the set that the colour attacks through the occupancy, each
-// attacker's set taken once rather than every square asked about in turn (pawns all
-// at once; sliders only when their empty-board lines meet the set).
-Bitboard attackedAmong(const Position& position, int attacker, Bitboard occupancy, Bitboard squares) {
-  const Bitboard* pieces = position.piecesOfType + attacker;
-  const Bitboard pawns = pieces[PAWN];
-  Bitboard attacked = attacker == WHITE ? ((pawns << 7) & bitboards.notFileH) | ((pawns << 9) & bitboards.notFileA)
-                                        : ((pawns >> 7) & bitboards.notFileA) | ((pawns >> 9) & bitboards.notFileH);
-  for (Bitboard kings = pieces[KING]; kings != 0;) attacked |= bitboards.pieceAttacks[KING][popHighestSquare(kings)];
-  for (Bitboard knights = pieces[KNIGHT]; knights != 0;) {
-    attacked |= bitboards.pieceAttacks[KNIGHT][popHighestSquare(knights)];
-  }
-  for (Bitboard rooks = pieces[ROOK] | pieces[QUEEN]; rooks != 0;) {
-    const Square square = popHighestSquare(rooks);
-    if (bitboards.pieceAttacks[ROOK][square] & squares) attacked |= rookAttacks(square, occupancy);
-  }
-  for (Bitboard bishops = pieces[BISHOP] | pieces[QUEEN]; bishops != 0;) {
-    const Square square = popHighestSquare(bishops);
-    if (bitboards.pieceAttacks[BISHOP][square] & squares) attacked |= bishopAttacks(square, occupancy);
-  }
-  return attacked & squares;
-}
-
-// One colour's pieces that attack the square: the evasions need only one side's set at
-// a time, and the sliding lookups only where a slider of that colour stands on the
-// square's lines.
-Bitboard attackersOfColour(const Position& position, Square square, int colour) {
-  const Bitboard* pieces = position.piecesOfType + colour;  // piece codes are kind | colour
-  const Bitboard rooks = pieces[ROOK] | pieces[QUEEN];
-  const Bitboard bishops = pieces[BISHOP] | pieces[QUEEN];
-  Bitboard attackers = (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT]) |
-                       (bitboards.pieceAttacks[KING][square] & pieces[KING]) |
-                       (bitboards.pieceAttacks[PAWN | (1 - colour)][square] & pieces[PAWN]);
-  if (bitboards.pieceAttacks[ROOK][square] & rooks) attackers |= rookAttacks(square, position.allPieces) & rooks;
-  if (bitboards.pieceAttacks[BISHOP][square] & bishops) attackers |= bishopAttacks(square, position.allPieces) & bishops;
-  return attackers;
 }
 
 // An evasion with its value; the hash move goes first whatever its value was.
@@ -370,7 +319,7 @@ Bitboard pieceTargetSet(const Position& position, Piece piece, Square square, Bi
   if (kindOf(piece) == PAWN) {
     return pawnPushesOver(~occupancy, square, colourOf(piece)) | (bitboards.pieceAttacks[piece][square] & occupancy);
   }
-  return pieceAttackSet(piece, square, occupancy);
+  return pieceAttacksFrom(piece, square, occupancy);
 }
 
 void generateCaptures(MoveList& list) { generateCaptureMoves<true>(list); }
@@ -420,14 +369,14 @@ void generateEvasions(MoveList& list) {
   const Square king = position.kingSquare[colour];
   const int historyOffset = historyPositionOffset(position);
 
-  const Bitboard checkers = attackersOfColour(position, king, opponent);
+  const Bitboard checkers = attackersOf(position, king, occupancy, opponent);
 
   // King moves to squares that stay unattacked once the king has left its square.
   const Bitboard withoutKing = occupancy & ~bitOf(king);
   Bitboard kingTargets = bitboards.pieceAttacks[KING][king] & ~own;
-  kingTargets &= ~attackedAmong(position, opponent, withoutKing, kingTargets);
   while (kingTargets != 0) {
     const Square to = popHighestSquare(kingTargets);
+    if (isSquareAttacked(position, to, opponent, withoutKing)) continue;
     const Piece victim = position.board[to];
     const int value = victim != NO_PIECE
                           ? captureValue(victim, KING)
@@ -443,7 +392,7 @@ void generateEvasions(MoveList& list) {
     const Bitboard lastRank = colour == WHITE ? bitboards.rankMask[7] : bitboards.rankMask[0];
 
     // Captures of the checker by any piece but the king.
-    Bitboard capturers = attackersOfColour(position, checkerSquare, colour) & ~ownKings;
+    Bitboard capturers = attackersOf(position, checkerSquare, occupancy, colour) & ~ownKings;
     while (capturers != 0) {
       const Square from = popHighestSquare(capturers);
       const Piece mover = position.board[from];
@@ -474,19 +423,15 @@ void generateEvasions(MoveList& list) {
     // Interpositions against a sliding checker.
     const Piece checkerKind = kindOf(checker);
     if (checkerKind == ROOK || checkerKind == BISHOP || checkerKind == QUEEN) {
-      const Bitboard* pieces = position.piecesOfType;
       const Piece ownPawn = PAWN | colour;
       const int step = forwardStep(colour);
       const int doubleStepRank = colour == WHITE ? 3 : 4;
-      const Bitboard bishops = pieces[BISHOP | colour] | pieces[QUEEN | colour];
-      const Bitboard rooks = pieces[ROOK | colour] | pieces[QUEEN | colour];
+      // A pawn's attack is no interposition (its pushes are below), nor the king's.
+      const Bitboard blockingPieces = own & ~position.piecesOfType[ownPawn] & ~ownKings;
       Bitboard between = bitboards.squaresBetween[king][checkerSquare];
       while (between != 0) {
         const Square to = popHighestSquare(between);
-        // The sliding lookups only where an own slider stands on the square's lines.
-        Bitboard blockers = bitboards.pieceAttacks[KNIGHT][to] & pieces[KNIGHT | colour];
-        if (bitboards.pieceAttacks[BISHOP][to] & bishops) blockers |= bishopAttacks(to, occupancy) & bishops;
-        if (bitboards.pieceAttacks[ROOK][to] & rooks) blockers |= rookAttacks(to, occupancy) & rooks;
+        Bitboard blockers = attackersOf(position, to, occupancy, colour) & blockingPieces;
         while (blockers != 0) addInterposition(list, popHighestSquare(blockers), to, historyOffset);
 
         const Square single = to - step;

@@ -1,26 +1,17 @@
 #include "movegen/static_exchange.h"
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/legality.h"
 #include "board/position.h"
 
 namespace {
 
-// Both colours' pieces that attack the square through the occupancy; the sliding
-// lookups only where a slider stands on the square's lines.
+// Both colours' pieces that attack the square through the occupancy, each colour's apart.
 inline void attackersThrough(const Position& position, Square square, Bitboard occupancy, Bitboard attackers[2]) {
-  const Bitboard* pieces = position.piecesOfType;
-  const Bitboard rooks = pieces[WHITE_ROOK] | pieces[BLACK_ROOK] | pieces[WHITE_QUEEN] | pieces[BLACK_QUEEN];
-  const Bitboard bishops = pieces[WHITE_BISHOP] | pieces[BLACK_BISHOP] | pieces[WHITE_QUEEN] | pieces[BLACK_QUEEN];
-  const Bitboard rookLines = (bitboards.pieceAttacks[ROOK][square] & rooks) ? rookAttacks(square, occupancy) : 0;
-  const Bitboard bishopLines = (bitboards.pieceAttacks[BISHOP][square] & bishops) ? bishopAttacks(square, occupancy) : 0;
-  for (int colour = WHITE; colour <= BLACK; ++colour) {
-    attackers[colour] = (rookLines & (pieces[ROOK | colour] | pieces[QUEEN | colour])) |
-                        (bishopLines & (pieces[BISHOP | colour] | pieces[QUEEN | colour])) |
-                        (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT | colour]) |
-                        (bitboards.pieceAttacks[KING][square] & pieces[KING | colour]) |
-                        (bitboards.pieceAttacks[PAWN | (1 - colour)][square] & pieces[PAWN | colour]);
-  }
+  const Bitboard both = attackersOf<BOTH_COLOURS>(position, square, occupancy);
+  attackers[WHITE] = both & position.piecesOfColour[WHITE];
+  attackers[BLACK] = both & position.piecesOfColour[BLACK];
 }
 
 // Sliders of both colours that now see the target square through the occupancy.

@@ -1,3 +1,4 @@
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/legality.h"
 #include "board/position.h"
@@ -36,32 +37,14 @@ inline bool isPassedPawnMove(const Position& position, Move move) {
 // The null move needs some mobility of the pieces that are not pinned: without it
 // a zugzwang is likely.
 bool nullMoveMobilityGuard(const Position& position) {
-  const int us = position.activeColour, them = 1 - us;
-  const Square king = position.kingSquare[us];
+  const int us = position.activeColour;
   const Bitboard own = position.piecesOfColour[us];
-  const Bitboard* pieces = position.piecesOfType;
-  Bitboard snipers = (bitboards.pieceAttacks[ROOK][king] & (pieces[ROOK | them] | pieces[QUEEN | them])) |
-                     (bitboards.pieceAttacks[BISHOP][king] & (pieces[BISHOP | them] | pieces[QUEEN | them]));
-  Bitboard pinned = 0;
-  while (snipers != 0) {
-    const Square sniper = popHighestSquare(snipers);
-    const Bitboard between = bitboards.squaresBetween[king][sniper] & position.allPieces;
-    if ((between & position.piecesOfColour[them]) == 0 && getNumberOfSetSquares(between & own) == 1) {
-      pinned |= between;
-    }
-  }
-  Bitboard movers = own & ~pieces[PAWN | us] & ~pieces[KING | us] & ~pinned;
+  Bitboard movers = own & ~position.piecesOfType[PAWN | us] & ~position.piecesOfType[KING | us] &
+                    ~pinnedPieces(position, us);
   int mobility = 0;
   while (movers != 0) {
     const Square square = popHighestSquare(movers);
-    Bitboard attacks;
-    switch (kindOf(position.board[square])) {
-      case KNIGHT: attacks = bitboards.pieceAttacks[KNIGHT][square]; break;
-      case BISHOP: attacks = bishopAttacks(square, position.allPieces); break;
-      case ROOK: attacks = rookAttacks(square, position.allPieces); break;
-      default: attacks = queenAttacks(square, position.allPieces); break;
-    }
-    mobility += getNumberOfSetSquares(attacks & ~own);
+    mobility += getNumberOfSetSquares(pieceAttacksFrom(position.board[square], square, position.allPieces) & ~own);
     if (mobility >= 6) return true;
   }
   return false;
