@@ -34,7 +34,7 @@ template <int COLOUR>
   if (!isSquareAttacked(position, stop, 1 - COLOUR, position.allPieces & ~bit(pawn))) return true;
   if (attackersOnEmptyBoard(position, stop, COLOUR) == 0) return false;
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
-  return staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
+  return staticExchangeAtLeast(position, makeMoveWord(pawn, stop, promotion), 0);
 }
 
 // The tests that make the pawn queen by force when the enemy has only king and pawns.

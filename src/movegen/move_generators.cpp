@@ -259,7 +259,7 @@ void addEvasionPromotions(MoveList& list, Square from, Square to) {
   const int base = 6 * pieceRank[position.board[to]];
   const Move queen = makeMoveWord(from, to, QUEEN);
   int value = base + promotionValue[QUEEN];
-  if (!staticExchangeIsNotLosing(position, queen)) value -= LOSING_PROMOTION_PENALTY;
+  if (!staticExchangeAtLeast(position, queen, 0)) value -= LOSING_PROMOTION_PENALTY;
   addEvasion(list, queen, value);
   for (Piece promotion : {ROOK, BISHOP, KNIGHT}) {
     const Move move = makeMoveWord(from, to, promotion);
@@ -274,7 +274,7 @@ void addInterposition(MoveList& list, Square from, Square to, int historyOffset)
   const Move move = makeMoveWord(from, to);
   const Piece mover = position.board[from];
   int value = list.historyValue[historyPieceOffset[mover] + historyOffset + to] - QUIET_MOVE_OFFSET;
-  if (!staticExchangeIsNotLosing(position, move)) value = -pieceRank[mover] - LOSING_EVASION_PENALTY;
+  if (!staticExchangeAtLeast(position, move, 0)) value = -pieceRank[mover] - LOSING_EVASION_PENALTY;
   addEvasion(list, move, value);
 }
 
@@ -403,7 +403,7 @@ void generateEvasions(MoveList& list) {
       const Move move = makeMoveWord(from, checkerSquare);
       int value = captureValue(checker, mover);
       // Even a capture by a lesser piece can lose: the recapture may promote.
-      if (!staticExchangeIsNotLosing(position, move)) value -= LOSING_EVASION_PENALTY;
+      if (!staticExchangeAtLeast(position, move, 0)) value -= LOSING_EVASION_PENALTY;
       addEvasion(list, move, value);
     }
 
@@ -415,7 +415,7 @@ void generateEvasions(MoveList& list) {
         const Square from = popHighestSquare(takers);
         const Move move = makeMoveWord(from, enPassant);
         int value = captureValue(NO_PIECE, PAWN);
-        if (!staticExchangeIsNotLosing(position, move)) value -= LOSING_EVASION_PENALTY;
+        if (!staticExchangeAtLeast(position, move, 0)) value -= LOSING_EVASION_PENALTY;
         addEvasion(list, move, value);
       }
     }

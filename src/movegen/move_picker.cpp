@@ -140,15 +140,16 @@ Move pickNextMoveFromStages(MoveList& list) {
     while (list.nextMove < list.numberOfMoves) {
       const Move move = list.moves[list.nextMove++];
       if (stage == GOOD_CAPTURES || stage == QUIESCENCE_CAPTURES) {
-        Position& position = *list.position;
+        // A capture by a piece worth no more than the one taken goes without the exchange.
+        const Position& position = *list.position;
         const int moverValue = positionTables.pieceValue[position.board[moveFrom(move)]];
         if (moverValue <= positionTables.pieceValue[position.board[moveTo(move)]]) return move;
-        if (staticExchangeIsNotLosing(position, move)) return move;
+        if (staticExchangeAtLeast(position, move, 0)) return move;
         deferCapture(list, move);
         continue;
       }
       if (stage == QUIET_CHECKS) {
-        if (staticExchangeIsNotLosing(*list.position, move)) return move;
+        if (staticExchangeAtLeast(*list.position, move, 0)) return move;
         continue;
       }
       return move;

@@ -88,7 +88,7 @@ TEST(PassedPawns, TheStepTestAgreesWithTheExchange) {
       const Square stop = colourOf(position.board[pawn]) == WHITE ? pawn + 8 : pawn - 8;
       if (position.board[stop] != NO_PIECE) continue;
       const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
-      const bool expected = staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
+      const bool expected = staticExchangeAtLeast(position, makeMoveWord(pawn, stop, promotion), 0);
       ASSERT_EQ(expected, pawnStepIsSafe(position, pawn)) << "pawn " << pawn;
       steps += 1;
       safe += expected;
