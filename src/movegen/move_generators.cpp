@@ -286,13 +286,6 @@ void insertMove(MoveList& list, Move move) {
   list.numberOfMoves = count;
 }
 
-void removeMove(MoveList& list, Move move) {
-  SortedMoves sorted(list);
-  sorted.count = list.numberOfMoves;
-  sorted.remove(move);
-  list.numberOfMoves = sorted.count;
-}
-
 namespace {
 
 Bitboard pawnPushesOver(Bitboard empty, Square square, int colour) {

@@ -4,14 +4,11 @@
 
 #include <vector>
 
+#include "board/move_text.h"
 #include "board/position.h"
 #include "test_support.h"
 
 namespace {
-
-Move parseMove(const char* text) {
-  return makeMoveWord(squareAt(text[0] - 'a', text[1] - '1'), squareAt(text[2] - 'a', text[3] - '1'));
-}
 
 // The success rate late-move pruning compares with its threshold: successes * 100 / tries.
 int historySuccessRate(const std::uint16_t* historyTried, const std::uint16_t* historySuccess, int index) {
@@ -54,8 +51,8 @@ TEST(HistoryIndex, PieceBlockRowsAndTargetSquare) {
   };
   for (const Case& c : cases) {
     auto context = contextFromFen(c.fen);
-    EXPECT_EQ(c.expected, historyIndex(context->position, parseMove(c.move))) << c.fen << " " << c.move;
-    EXPECT_LT(historyIndex(context->position, parseMove(c.move)), HISTORY_SIZE);
+    EXPECT_EQ(c.expected, historyIndex(context->position, parseCoordinateMove(c.move))) << c.fen << " " << c.move;
+    EXPECT_LT(historyIndex(context->position, parseCoordinateMove(c.move)), HISTORY_SIZE);
   }
   // The last black pawn's block ends the table.
   EXPECT_EQ(HISTORY_SIZE, historyPieceOffset[BLACK_PAWN] + 4096);
@@ -99,32 +96,32 @@ TEST(HistoryUpdate, KillersShiftAndRepeatsStay) {
 
   // A quiet best move without a cut-off: its value grows by the depth and it becomes killer 0.
   const auto bestMoveWithoutCutOff = [&](const char* move, int depth) {
-    addHistoryValue(f.value.data(), historyIndex(position, parseMove(move)), depth);
-    recordKiller(record, killerWord(position, parseMove(move)));
+    addHistoryValue(f.value.data(), historyIndex(position, parseCoordinateMove(move)), depth);
+    recordKiller(record, killerWord(position, parseCoordinateMove(move)));
   };
   bestMoveWithoutCutOff("g1f3", 3);
-  EXPECT_EQ(WHITE_KNIGHT << 16 | static_cast<int>(parseMove("g1f3")), record.killerMove[0]);
+  EXPECT_EQ(WHITE_KNIGHT << 16 | static_cast<int>(parseCoordinateMove("g1f3")), record.killerMove[0]);
   EXPECT_EQ(static_cast<std::int32_t>(NO_MOVE), record.killerMove[1]);
   bestMoveWithoutCutOff("e2e4", 2);
-  EXPECT_EQ(killerWord(position, parseMove("e2e4")), record.killerMove[0]);
-  EXPECT_EQ(killerWord(position, parseMove("g1f3")), record.killerMove[1]);
+  EXPECT_EQ(killerWord(position, parseCoordinateMove("e2e4")), record.killerMove[0]);
+  EXPECT_EQ(killerWord(position, parseCoordinateMove("g1f3")), record.killerMove[1]);
   bestMoveWithoutCutOff("e2e4", 2);  // already killer 0
-  EXPECT_EQ(killerWord(position, parseMove("e2e4")), record.killerMove[0]);
-  EXPECT_EQ(killerWord(position, parseMove("g1f3")), record.killerMove[1]);
+  EXPECT_EQ(killerWord(position, parseCoordinateMove("e2e4")), record.killerMove[0]);
+  EXPECT_EQ(killerWord(position, parseCoordinateMove("g1f3")), record.killerMove[1]);
 
   // The values grew by the depths; without a cut-off nothing was counted as tried.
-  EXPECT_EQ(3, f.value[historyIndex(position, parseMove("g1f3"))]);
-  EXPECT_EQ(4, f.value[historyIndex(position, parseMove("e2e4"))]);
-  EXPECT_EQ(1, f.tried[historyIndex(position, parseMove("e2e4"))]);
-  EXPECT_EQ(1, f.success[historyIndex(position, parseMove("e2e4"))]);
+  EXPECT_EQ(3, f.value[historyIndex(position, parseCoordinateMove("g1f3"))]);
+  EXPECT_EQ(4, f.value[historyIndex(position, parseCoordinateMove("e2e4"))]);
+  EXPECT_EQ(1, f.tried[historyIndex(position, parseCoordinateMove("e2e4"))]);
+  EXPECT_EQ(1, f.success[historyIndex(position, parseCoordinateMove("e2e4"))]);
 }
 
 TEST(HistoryUpdate, CutOffCountsTriesAndTheSuccess) {
   HistoryFixture f(START_FEN);
   SearchContext& context = *f.context;
   const Position& position = context.position;
-  const std::int32_t quiets[] = {historyIndex(position, parseMove("a2a3")), historyIndex(position, parseMove("b1c3")),
-                                 historyIndex(position, parseMove("a2a3")), historyIndex(position, parseMove("g1f3"))};
+  const std::int32_t quiets[] = {historyIndex(position, parseCoordinateMove("a2a3")), historyIndex(position, parseCoordinateMove("b1c3")),
+                                 historyIndex(position, parseCoordinateMove("a2a3")), historyIndex(position, parseCoordinateMove("g1f3"))};
   addHistoryValue(f.value.data(), quiets[3], 5);
   countCutOff(f.tried.data(), f.success.data(), quiets, 4, quiets[3]);
   EXPECT_EQ(3, f.tried[quiets[0]]);
@@ -157,8 +154,8 @@ TEST(HistoryUpdate, TriesReachingTheLimitHalveBothCountTables) {
   HistoryFixture f(START_FEN);
   SearchContext& context = *f.context;
   const Position& position = context.position;
-  const std::int32_t index = historyIndex(position, parseMove("b1c3"));
-  const std::int32_t best = historyIndex(position, parseMove("g1f3"));
+  const std::int32_t index = historyIndex(position, parseCoordinateMove("b1c3"));
+  const std::int32_t best = historyIndex(position, parseCoordinateMove("g1f3"));
   f.tried[index] = 16382;
   f.success[index] = 5000;
   f.success[7] = 3;
