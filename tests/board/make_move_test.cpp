@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/legality.h"
+#include "board/move_text.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "search/search_node.h"
@@ -181,6 +184,27 @@ TEST(MakeMove, RandomGamesKeepIncrementalKeysEqualToScratchKeys) {
       unmakeMove(*context);
       expectSamePosition(context->position, history.back());
       history.pop_back();
+    }
+  }
+}
+
+// The key a move leads to, which the make stores and by which the search loads the
+// child's table bucket before the move, is the key of the position after the move
+// computed from scratch: for every legal move of every perft-suite position (castling,
+// en passant and promotions among them), and for the null move.
+TEST(HashKeys, TheKeyAfterAMoveIsTheScratchKeyOfThePositionItLeadsTo) {
+  std::ifstream suite(std::string(VORANTIS_TEST_DATA_DIR) + "/perftsuite.epd");
+  for (std::string line; std::getline(suite, line);) {
+    auto context = contextFromFen(line.substr(0, line.find(';')));
+    MoveList list;
+    getLegalMoves(*context, list);
+    std::vector<Move> moves(list.moves, list.moves + list.numberOfMoves);
+    moves.push_back(NULL_MOVE);
+    for (const Move move : moves) {
+      const std::uint64_t key = keyAfterMove(context->position, move);
+      makeMove(*context, move);
+      ASSERT_EQ(computeHashKey(context->position), key) << line << " move " << formatMove(move);
+      unmakeMove(*context);
     }
   }
 }
