@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../tests/eval/sample_positions.h"
+#include "../tests/sample_positions.h"
 #include "engine/startup.h"
 #include "eval/evaluate.h"
 
@@ -14,7 +14,7 @@ namespace {
 struct EvaluationBench {
   std::vector<Position> positions;
   std::unique_ptr<PawnHashEntry[]> pawnHashTable{new PawnHashEntry[PAWN_HASH_ENTRIES]};
-  std::unique_ptr<EvaluationCacheEntry[]> evaluationCache{new EvaluationCacheEntry[EVALUATION_CACHE_ENTRIES]};
+  std::unique_ptr<EvaluationCache> evaluationCache{new EvaluationCache};
 
   EvaluationBench() {
     initializeModules();

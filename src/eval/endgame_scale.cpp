@@ -8,10 +8,6 @@ namespace {
 
 Bitboard bit(Square square) { return bitboards.squareBit[square]; }
 
-Bitboard squaresOfColourOf(Square square) {
-  return (bitboards.darkSquares & bit(square)) ? bitboards.darkSquares : bitboards.lightSquares;
-}
-
 // The pawn of the set nearest to promotion for the colour; among pawns on one
 // rank the one on the file nearest h.
 Square mostAdvancedPawn(Bitboard pawns, int colour) {
@@ -43,8 +39,7 @@ constexpr int FILE_A = 1, FILE_B = 2, FILE_C = 4, FILE_F = 32, FILE_G = 64, FILE
 
 bool hasOppositeColouredBishops(const Position& position) {
   if (pieceCount(position, WHITE_BISHOP) != 1 || pieceCount(position, BLACK_BISHOP) != 1) return false;
-  const Bitboard bishops = position.piecesOfType[WHITE_BISHOP] | position.piecesOfType[BLACK_BISHOP];
-  return (bishops & bitboards.lightSquares) != 0 && (bishops & bitboards.darkSquares) != 0;
+  return onBothSquareColours(position.piecesOfType[WHITE_BISHOP] | position.piecesOfType[BLACK_BISHOP]);
 }
 
 int endgameScale(const Position& position, int strongSide) {
@@ -52,8 +47,8 @@ int endgameScale(const Position& position, int strongSide) {
   // The common case, answered before the piece counts are read.
   if (hasNoDrawishMaterial(position, s)) return 16;
   const int pS = position.numberOfPawns[s], pW = position.numberOfPawns[w];
-  const int nS = position.numberOfPieces[s] - pS - 1;
-  const int nW = position.numberOfPieces[w] - pW - 1;
+  const int nS = kingAndPieces(position, s) - 1;  // pieces besides king and pawns
+  const int nW = kingAndPieces(position, w) - 1;
   const Square kS = position.kingSquare[s], kW = position.kingSquare[w];
   const Bitboard pawnsS = position.piecesOfType[PAWN | s];
   const Bitboard pawnsW = position.piecesOfType[PAWN | w];
@@ -88,8 +83,7 @@ int endgameScale(const Position& position, int strongSide) {
     if (knightsS == 0) {
       // Bishops only.
       const Bitboard bishops = position.piecesOfType[BISHOP | s];
-      const bool bothColours = (bishops & bitboards.lightSquares) != 0 && (bishops & bitboards.darkSquares) != 0;
-      if (nS < 2 || bothColours) {
+      if (nS < 2 || onBothSquareColours(bishops)) {
         if (nS == 2) {
           if (pS != 0) return 16;
           if (rooksW != 0) return 1;

@@ -4,12 +4,13 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "eval/piece_square.h"
 
 // A rook or queen with three pawns, or with two pawns and another piece: scaled by none
 // of endgameScale's cases. Inline, so that the common case costs the caller no call.
 inline bool hasNoDrawishMaterial(const Position& position, int strongSide) {
   const int pawns = position.numberOfPawns[strongSide];
-  const int pieces = position.numberOfPieces[strongSide] - pawns - 1;
+  const int pieces = kingAndPieces(position, strongSide) - 1;
   return (position.piecesOfType[ROOK | strongSide] | position.piecesOfType[QUEEN | strongSide]) != 0 && pawns >= 2 &&
          (pawns > 2 || pieces > 1);
 }

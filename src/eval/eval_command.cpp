@@ -15,12 +15,11 @@ void runEvalCommand(const Position& position) {
   // Tables of the command's own, made once and emptied for every call so that the
   // answer never depends on earlier commands.
   static std::unique_ptr<PawnHashEntry[]> pawnHashTable(new PawnHashEntry[PAWN_HASH_ENTRIES]);
-  static std::unique_ptr<EvaluationCacheEntry[]> evaluationCache(new EvaluationCacheEntry[EVALUATION_CACHE_ENTRIES]);
+  static std::unique_ptr<EvaluationCache> evaluationCache(new EvaluationCache);
   clearEvaluationTables(pawnHashTable.get(), evaluationCache.get());
 
-  Position copy = position;
   EvaluationTrace trace;
-  const int score = evaluatePositionTraced(copy, -30000, 30000, pawnHashTable.get(), evaluationCache.get(), trace);
+  const int score = evaluatePositionTraced(position, -30000, 30000, pawnHashTable.get(), evaluationCache.get(), trace);
 
   sendProtocolLine("info string eval pawns white %d %d black %d %d", trace.pawnOpening[WHITE],
                    trace.pawnEndgame[WHITE], trace.pawnOpening[BLACK], trace.pawnEndgame[BLACK]);

@@ -3,20 +3,16 @@
 #include "board/bitboard.h"
 #include "eval/endgame_scale.h"
 #include "eval/evaluation_scratch.h"
+#include "eval/king_safety.h"
 #include "eval/passed_pawns.h"
 #include "eval/piece_square.h"
 #include "eval/pieces.h"
-#include "eval/table_pages.h"
 
 namespace {
 
 constexpr int LAZY_MARGIN = 200;
 // Weight by the number of men in the enemy half; seven and more all weigh 20.
 constexpr int INVASION_WEIGHT[8] = {0, 2, 5, 8, 11, 14, 17, 20};
-
-int kingAndPieces(const Position& position, int colour) {
-  return position.numberOfPieces[colour] - position.numberOfPawns[colour];
-}
 
 int scaleFor(const Position& position, int strongSide) {
   if (kingAndPieces(position, strongSide) > 4 || hasNoDrawishMaterial(position, strongSide)) return 16;
@@ -46,15 +42,20 @@ void recordTerm(EvaluationTrace* trace, const EvaluationScratch& scratch, int te
   }
 }
 
-// The terms entry of a position's hash key, after the shelter entries.
-EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uint64_t hashKey) {
-  return evaluationCache[SHELTER_CACHE_ENTRIES + (hashKey & (TERMS_CACHE_ENTRIES - 1))];
+// What the trace reports if the evaluation ends here: the last scale decision, the
+// score it scales and the result.
+void recordOutcome(EvaluationTrace* trace, int strongSide, int scale, int total, int result) {
+  if (trace == nullptr) return;
+  trace->finalStrongSide = strongSide;
+  trace->finalScale = scale;
+  trace->totalScore = total;
+  trace->result = result;
 }
 
 // Steps 6 to 13: the piece, passer, king-safety and enemy-half terms, blended, from the
 // side to move's view. They depend on the position alone, not on the window.
-[[gnu::always_inline]] inline int evaluateTerms(Position& position, const PawnHashEntry& entry, int phase,
-                                                EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
+[[gnu::always_inline]] inline int evaluateTerms(const Position& position, const PawnHashEntry& entry, int phase,
+                                                EvaluationCache* evaluationCache, EvaluationTrace* trace) {
   EvaluationScratch scratch;
 
   // 6. Set-up of the full evaluation.
@@ -83,7 +84,7 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
   }
 
   // 8. Pieces.
-  evaluatePieces(position, scratch);
+  evaluatePieces(position, scratch, position.allPieces);
   recordTerm(trace, scratch, TRACE_PIECES, openingBefore, endgameBefore);
 
   // 9. Trapped and blocked bishops.
@@ -122,11 +123,11 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 }
 
 // Inlined into both entry points, so that the search's copy has no trace tests left.
-[[gnu::always_inline]] inline int evaluate(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                                           EvaluationCacheEntry* evaluationCache, EvaluationTrace* trace) {
+[[gnu::always_inline]] inline int evaluate(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                                           EvaluationCache* evaluationCache, EvaluationTrace* trace) {
   const int sideToMove = position.activeColour;
   // Started now, the load of the terms entry has the pawn and material work to hide behind.
-  EvaluationCacheEntry* const terms = &termsEntry(evaluationCache, position.hashKey);
+  TermsCacheEntry* const terms = &termsCacheEntry(evaluationCache, position.hashKey);
   if (!trace) __builtin_prefetch(terms);
 
   // 1. Pawn structure, from the pawn hash table when it holds this configuration.
@@ -172,10 +173,9 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
     trace->phase = phase;
     trace->baseScore = score;
     trace->strongSide = -1;
-    trace->finalStrongSide = -1;
-    trace->scale = trace->finalScale = 16;
-    trace->totalScore = trace->result = score;
+    trace->scale = 16;
   }
+  recordOutcome(trace, -1, 16, score, score);
   if (!isWellFormed(position)) return score;
 
   // 4. Scale for the side ahead (a level score counts for the side not to move).
@@ -185,11 +185,10 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
   // 5. Lazy exit, while both sides keep enough pieces for the terms to stay small.
   const int scaledScore = score * scale / 16;
   if (trace) {
-    trace->strongSide = trace->finalStrongSide = strongSide;
-    trace->scale = trace->finalScale = scale;
-    trace->totalScore = score;
-    trace->result = scaledScore;
+    trace->strongSide = strongSide;
+    trace->scale = scale;
   }
+  recordOutcome(trace, strongSide, scale, score, scaledScore);
   if (kingAndPieces(position, WHITE) >= 4 && kingAndPieces(position, BLACK) >= 4 &&
       (scaledScore < alpha - LAZY_MARGIN || scaledScore > beta + LAZY_MARGIN)) {
     if (trace) trace->lazyExit = true;
@@ -198,7 +197,7 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
 
   // 6-13. The terms, from the cache when this position's are there (never while tracing).
   int rest;
-  EvaluationCacheEntry* cached = trace ? nullptr : terms;
+  TermsCacheEntry* cached = trace ? nullptr : terms;
   if (cached && cached->key == position.hashKey && position.hashKey != 0) {
     rest = cached->termsScore;
   } else {
@@ -214,34 +213,25 @@ EvaluationCacheEntry& termsEntry(EvaluationCacheEntry* evaluationCache, std::uin
   const int finalStrongSide = total > 0 ? sideToMove : 1 - sideToMove;
   if (finalStrongSide != strongSide) scale = scaleFor(position, finalStrongSide);
   const int result = total * scale / 16;
-  if (trace) {
-    trace->restScore = rest;
-    trace->totalScore = total;
-    trace->finalStrongSide = finalStrongSide;
-    trace->finalScale = scale;
-    trace->result = result;
-  }
+  if (trace) trace->restScore = rest;
+  recordOutcome(trace, finalStrongSide, scale, total, result);
   return result;
 }
 
 }  // namespace
 
-int evaluatePosition(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                     EvaluationCacheEntry* evaluationCache) {
+int evaluatePosition(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                     EvaluationCache* evaluationCache) {
   return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, nullptr);
 }
 
-int evaluatePositionTraced(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                           EvaluationCacheEntry* evaluationCache, EvaluationTrace& trace) {
+int evaluatePositionTraced(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                           EvaluationCache* evaluationCache, EvaluationTrace& trace) {
   return evaluate(position, alpha, beta, pawnHashTable, evaluationCache, &trace);
 }
 
-void backEvaluationTablesWithHugePages(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache) {
-  backWithHugePages(pawnHashTable, PAWN_HASH_ENTRIES * sizeof(PawnHashEntry));
-  backWithHugePages(evaluationCache, EVALUATION_CACHE_ENTRIES * sizeof(EvaluationCacheEntry));
-}
 
-void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache) {
+void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCache* evaluationCache) {
   clearPawnHashTable(pawnHashTable);
   clearEvaluationCache(evaluationCache);
 }

@@ -5,15 +5,15 @@
 #include <cstdint>
 
 #include "board/types.h"
-#include "eval/king_safety.h"
+#include "eval/evaluation_cache.h"
 #include "eval/pawn_structure.h"
 
 // The score of the position in centipawns for the side to move. alpha and beta are
 // the caller's window from the side to move's view (-30000, 30000 for none): far
-// outside it, with enough pieces on the board, the piece terms are skipped. The
-// position is the same afterwards; only the two tables are written.
-int evaluatePosition(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                     EvaluationCacheEntry* evaluationCache);
+// outside it, with enough pieces on the board, the piece terms are skipped. Only the
+// two tables are written.
+int evaluatePosition(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                     EvaluationCache* evaluationCache);
 
 // Terms of one evaluation, for the "eval" command and for tests. Opening and
 // endgame values are per colour unless they say White's view.
@@ -36,13 +36,8 @@ inline constexpr int TRACE_PIECES = 0, TRACE_TRAPPED_BISHOPS = 1, TRACE_PASSED_P
                      TRACE_ENEMY_HALF = 4;
 
 // evaluatePosition that also records its terms.
-int evaluatePositionTraced(Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                           EvaluationCacheEntry* evaluationCache, EvaluationTrace& trace);
-
-// Puts both per-thread tables on huge pages where Linux gives them, once when they are
-// allocated (doing it at every new game made the kernel clear the pages again each
-// time). Their contents are lost: clear them afterwards.
-void backEvaluationTablesWithHugePages(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache);
+int evaluatePositionTraced(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                           EvaluationCache* evaluationCache, EvaluationTrace& trace);
 
 // Empties both per-thread tables at a new game.
-void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCacheEntry* evaluationCache);
+void clearEvaluationTables(PawnHashEntry* pawnHashTable, EvaluationCache* evaluationCache);

@@ -18,14 +18,6 @@ Bitboard ranksInFront(int colour, int rank) {
   return ranks;
 }
 
-Bitboard ranksToBehind(int colour, int rank) {
-  Bitboard ranks = 0;
-  for (int r = 0; r < 8; ++r) {
-    if (colour == WHITE ? r < rank : r > rank) ranks |= bitboards.rankMask[r];
-  }
-  return ranks;
-}
-
 void buildPawnTables() {
   for (Square square = 0; square < 64; ++square) {
     const int file = fileOf(square), rank = rankOf(square);
@@ -39,7 +31,7 @@ void buildPawnTables() {
       tables.attackFrontSpan[colour][square] = neighbours & ahead;
       tables.squaresAhead[colour][square] = bitboards.fileMask[file] & ahead;
       tables.ranksAhead[colour][square] = ahead;
-      tables.ranksBehind[colour][square] = ranksToBehind(colour, rank);
+      tables.ranksBehind[colour][square] = ranksInFront(1 - colour, rank);  // behind is the opponent's front
     }
   }
   const Bitboard centralFiles =

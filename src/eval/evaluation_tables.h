@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/types.h"
 
 // What a piece must stand on to have a chance of hitting the squares around a king.
@@ -44,6 +45,20 @@ struct EvaluationTables {
 };
 
 extern const EvaluationTables& evaluationTables;
+
+// A pawn's weight by its relative rank, out of 256: the scale of the candidate and
+// passed pawn bonuses.
+inline constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
+
+// The light or the dark squares: those of the square's own colour.
+inline Bitboard squaresOfColourOf(Square square) {
+  return (bitboards.darkSquares & bitboards.squareBit[square]) ? bitboards.darkSquares : bitboards.lightSquares;
+}
+
+// Whether the set holds both light and dark squares.
+inline bool onBothSquareColours(Bitboard squares) {
+  return (squares & bitboards.lightSquares) != 0 && (squares & bitboards.darkSquares) != 0;
+}
 
 // Builds every evaluation table, the piece-square table with the default material
 // values included (start-up, after the bitboard tables). A second call rebuilds

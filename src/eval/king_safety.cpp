@@ -1,7 +1,6 @@
 #include "eval/king_safety.h"
 
 #include "board/bitboard.h"
-#include "board/zobrist.h"
 
 namespace {
 
@@ -66,8 +65,8 @@ namespace {
 
 // The king safety of one colour's king, with the colour known at compile time.
 template <int KING_COLOUR>
-[[gnu::always_inline]] inline void kingSafetyOf(const Position& position, EvaluationScratch& scratch,
-                                                EvaluationCacheEntry* evaluationCache) {
+[[gnu::always_inline]] inline void evaluateKingSafety(const Position& position, EvaluationScratch& scratch,
+                                                      EvaluationCache* evaluationCache) {
   constexpr int kingColour = KING_COLOUR;
   constexpr int attacker = 1 - kingColour;
   const Square king = position.kingSquare[kingColour];
@@ -95,8 +94,8 @@ template <int KING_COLOUR>
   const int queenPenalty = static_cast<int>(static_cast<unsigned>(scaleOneMore * queenDistance * 8) / 256);
 
   // Shelter, averaged with the best shelter a castling move could still reach.
-  const std::uint64_t key = evaluationCacheKey(position, kingColour);
-  EvaluationCacheEntry& entry = evaluationCacheEntry(evaluationCache, key);
+  const std::uint64_t key = shelterCacheKey(position, kingColour);
+  EvaluationCacheEntry& entry = shelterCacheEntry(evaluationCache, key);
   int shelter;
   if (entry.key == key && key != 0) {
     shelter = entry.shelterValue;
@@ -123,21 +122,7 @@ template <int KING_COLOUR>
 
 }  // namespace
 
-void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, int kingColour,
-                        EvaluationCacheEntry* evaluationCache) {
-  if (kingColour == WHITE) {
-    kingSafetyOf<WHITE>(position, scratch, evaluationCache);
-  } else {
-    kingSafetyOf<BLACK>(position, scratch, evaluationCache);
-  }
-}
-
-void evaluateActiveKingsSafety(const Position& position, EvaluationScratch& scratch,
-                               EvaluationCacheEntry* evaluationCache) {
-  if (scratch.kingSafetyActive[WHITE]) kingSafetyOf<WHITE>(position, scratch, evaluationCache);
-  if (scratch.kingSafetyActive[BLACK]) kingSafetyOf<BLACK>(position, scratch, evaluationCache);
-}
-
-void clearEvaluationCache(EvaluationCacheEntry* evaluationCache) {
-  for (int i = 0; i < EVALUATION_CACHE_ENTRIES; ++i) evaluationCache[i].key = 0;
+void evaluateActiveKingsSafety(const Position& position, EvaluationScratch& scratch, EvaluationCache* evaluationCache) {
+  if (scratch.kingSafetyActive[WHITE]) evaluateKingSafety<WHITE>(position, scratch, evaluationCache);
+  if (scratch.kingSafetyActive[BLACK]) evaluateKingSafety<BLACK>(position, scratch, evaluationCache);
 }

@@ -3,12 +3,9 @@
 #include <array>
 
 #include "board/bitboard.h"
-#include "board/legality.h"
-#include "movegen/static_exchange.h"
+#include "eval/piece_square.h"
 
 namespace {
-
-constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
 
 // The opening term of a passer by its rank, taken from the weights once and for all.
 constexpr auto OPENING_BONUS = [] {
@@ -19,23 +16,6 @@ constexpr auto OPENING_BONUS = [] {
 constexpr int UNSTOPPABLE = 920;
 
 Bitboard bit(Square square) { return bitboards.squareBit[square]; }
-
-int kingAndPieces(const Position& position, int colour) {
-  return position.numberOfPieces[colour] - position.numberOfPawns[colour];
-}
-
-// Whether the pawn's step to its stop square survives the exchange there. Most stop
-// squares are out of the enemy's reach once the pawn stands there, and then the step
-// is safe without the exchange; on one that the enemy sees and that no piece of the
-// own side can ever cover, the pawn is simply lost. Forced inline: with pawnStepIsSafe
-// as a second caller it was not.
-template <int COLOUR>
-[[gnu::always_inline]] inline bool advancesSafely(Position& position, Square pawn, Square stop) {
-  if (!isSquareAttacked(position, stop, 1 - COLOUR, position.allPieces & ~bit(pawn))) return true;
-  if (attackersOnEmptyBoard(position, stop, COLOUR) == 0) return false;
-  const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
-  return staticExchangeAtLeast(position, makeMoveWord(pawn, stop, promotion), 0);
-}
 
 // The tests that make the pawn queen by force when the enemy has only king and pawns.
 bool isUnstoppable(const Position& position, const EvaluationScratch& scratch, int colour, Square pawn) {
@@ -79,7 +59,7 @@ bool isUnstoppable(const Position& position, const EvaluationScratch& scratch, i
 // The passed pawns of one colour; the terms only add up, so each colour's pawns may be
 // taken on their own, with every colour test folded away and the material read once.
 template <int COLOUR>
-void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
+void passedPawnsOf(const Position& position, EvaluationScratch& scratch) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Square ownKing = position.kingSquare[colour];
@@ -96,7 +76,7 @@ void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
     const Square pawn = popHighestSquare(passers);
     const int rank = relativeRank(colour, pawn);
     const Square stop = colour == WHITE ? pawn + 8 : pawn - 8;
-    const Bitboard stopColour = (bitboards.darkSquares & bit(stop)) ? bitboards.darkSquares : bitboards.lightSquares;
+    const Bitboard stopColour = squaresOfColourOf(stop);
     const bool ownBishop = (ownBishops & stopColour) != 0;
     const bool enemyBishop = (enemyBishops & stopColour) != 0;
 
@@ -106,7 +86,7 @@ void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
 
     if (enemyCount == 1 && isUnstoppable(position, scratch, colour, pawn)) value = UNSTOPPABLE;
 
-    if (position.board[stop] == NO_PIECE && value < 800 && advancesSafely<colour>(position, pawn, stop)) {
+    if (position.board[stop] == NO_PIECE && value < 800 && pawnStepIsSafe<colour>(position, pawn)) {
       value += 60;
       heldBack = false;
     }
@@ -150,13 +130,8 @@ void passedPawnsOf(Position& position, EvaluationScratch& scratch) {
 
 }  // namespace
 
-void evaluatePassedPawns(Position& position, EvaluationScratch& scratch) {
+void evaluatePassedPawns(const Position& position, EvaluationScratch& scratch) {
   // Mostly one side has passers: the other's material set-up is not worth reading.
   if (scratch.passedPawns[WHITE]) passedPawnsOf<WHITE>(position, scratch);
   if (scratch.passedPawns[BLACK]) passedPawnsOf<BLACK>(position, scratch);
-}
-
-bool pawnStepIsSafe(Position& position, Square pawn) {
-  if (colourOf(position.board[pawn]) == WHITE) return advancesSafely<WHITE>(position, pawn, pawn + 8);
-  return advancesSafely<BLACK>(position, pawn, pawn - 8);
 }

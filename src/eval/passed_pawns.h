@@ -2,14 +2,27 @@
 // unstoppable tests (rule of the square, king escort, key squares).
 #pragma once
 
+#include "board/bitboard.h"
+#include "board/attacks.h"
+#include "board/legality.h"
 #include "board/types.h"
 #include "eval/evaluation_scratch.h"
+#include "movegen/static_exchange.h"
 
-// Adds every passed pawn's terms to the scratch's accumulators. The position is
-// changed while the free-advance exchange runs and restored before returning.
-void evaluatePassedPawns(Position& position, EvaluationScratch& scratch);
+// Adds every passed pawn's terms to the scratch's accumulators; a pawn whose step
+// to its stop square survives the exchange there gets the free-advance bonus.
+void evaluatePassedPawns(const Position& position, EvaluationScratch& scratch);
 
-// Whether the pawn's step to the empty square in front of it survives the exchange
-// there, as the free-advance term asks it: the exchange is only played out when the
-// attackers of that square leave the answer open.
-bool pawnStepIsSafe(Position& position, Square pawn);
+// Whether the step of the colour's pawn to the empty square in front of it survives
+// the exchange there, as the free-advance term asks it. Most stop squares are out of
+// the enemy's reach once the pawn stands there, and then the step is safe without the
+// exchange; on one that the enemy sees and that no piece of the own side can ever
+// cover, the pawn is simply lost. Forced inline into the loop over the passers.
+template <int COLOUR>
+[[gnu::always_inline]] inline bool pawnStepIsSafe(const Position& position, Square pawn) {
+  const Square stop = COLOUR == WHITE ? pawn + 8 : pawn - 8;
+  if (!isSquareAttacked(position, stop, 1 - COLOUR, position.allPieces & ~bitboards.squareBit[pawn])) return true;
+  if (attackersOnEmptyBoard(position, stop, COLOUR) == 0) return false;
+  const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
+  return staticExchangeAtLeast(position, makeMoveWord(pawn, stop, promotion), 0);
+}

@@ -4,10 +4,14 @@
 
 namespace {
 
-Bitboard north(Bitboard x) { return x << 8; }
-Bitboard south(Bitboard x) { return x >> 8; }
 Bitboard east(Bitboard x) { return (x << 1) & bitboards.notFileA; }
 Bitboard west(Bitboard x) { return (x >> 1) & bitboards.notFileH; }
+
+// One rank back, toward the colour's own side.
+template <int COLOUR>
+Bitboard backward(Bitboard x) {
+  return COLOUR == WHITE ? x >> 8 : x << 8;
+}
 
 Bitboard northFill(Bitboard x) {
   x |= x << 8;
@@ -23,84 +27,74 @@ Bitboard southFill(Bitboard x) {
   return x;
 }
 
-// Relative rank 0..7 to the candidate bonus weight.
-constexpr int RANK_WEIGHT[8] = {0, 0, 0, 26, 77, 154, 256, 0};
+// The set and every square in front of it (behind it) on its files, from the colour's side.
+template <int COLOUR>
+Bitboard forwardFill(Bitboard x) {
+  return COLOUR == WHITE ? northFill(x) : southFill(x);
+}
+template <int COLOUR>
+Bitboard backwardFill(Bitboard x) {
+  return COLOUR == WHITE ? southFill(x) : northFill(x);
+}
+
+// The sets that need only the colour's own pawns.
+template <int COLOUR>
+void analyseSpans(const Position& position, EvaluationScratch& scratch) {
+  const Bitboard own = position.piecesOfType[PAWN | COLOUR];
+  scratch.pawnAttacks[COLOUR] = pawnAttackSet(own, COLOUR);
+  scratch.frontFill[COLOUR] = forwardFill<COLOUR>(own);
+  scratch.rearSpan[COLOUR] = backwardFill<COLOUR>(backward<COLOUR>(own));
+  scratch.attackSpan[COLOUR] = forwardFill<COLOUR>(scratch.pawnAttacks[COLOUR]);
+  scratch.doubledPawns[COLOUR] = own & scratch.rearSpan[COLOUR];
+}
+
+// The sets that also read the enemy pawns' spans.
+template <int COLOUR>
+void analyseAgainstEnemy(const Position& position, EvaluationScratch& scratch) {
+  constexpr int enemyColour = 1 - COLOUR;
+  const Bitboard own = position.piecesOfType[PAWN | COLOUR];
+  const Bitboard enemy = position.piecesOfType[PAWN | enemyColour];
+  const Bitboard ownBeside = east(own) | west(own);
+  const Bitboard enemyBeside = east(enemy) | west(enemy);
+
+  scratch.passedPawns[COLOUR] =
+      own & ~scratch.frontFill[enemyColour] & ~scratch.attackSpan[enemyColour] & ~scratch.rearSpan[COLOUR];
+  scratch.candidatePawns[COLOUR] = own & (ownBeside | scratch.attackSpan[COLOUR]) & ~scratch.frontFill[enemyColour] &
+                                   ~scratch.rearSpan[COLOUR] & ~scratch.passedPawns[COLOUR];
+
+  const Bitboard advancedRanks = COLOUR == WHITE ? bitboards.rankMask[4] | bitboards.rankMask[5]
+                                                 : bitboards.rankMask[3] | bitboards.rankMask[2];
+  scratch.fixedAdvancedPawns[COLOUR] = own & advancedRanks & scratch.pawnAttacks[COLOUR] & backward<COLOUR>(enemy) &
+                                       ~enemyBeside & ~scratch.attackSpan[enemyColour];
+
+  // Weak pawns: no own pawn can ever stand beside or behind them, not even after a
+  // safe single or double step.
+  const Bitboard free = ~(enemy | scratch.pawnAttacks[enemyColour] | own);
+  const Bitboard step1 = backward<COLOUR>(ownBeside) & backward<COLOUR>(free);
+  const Bitboard secondRank = bitboards.rankMask[COLOUR == WHITE ? 1 : 6];
+  const Bitboard step2 = backward<COLOUR>(free) & secondRank & backward<COLOUR>(step1);
+  scratch.weakPawns[COLOUR] = own & ~(scratch.attackSpan[COLOUR] | ownBeside | step1 | step2);
+
+  // Wedge shadows: the files behind a square covered by two defended enemy pawns.
+  const Bitboard guarded = enemy & scratch.pawnAttacks[enemyColour];
+  const Bitboard wedge =
+      backward<COLOUR>(east(guarded)) & backward<COLOUR>(west(guarded)) & ~scratch.attackSpan[COLOUR];
+  scratch.wedgeShadow[COLOUR] = backwardFill<COLOUR>(wedge);
+
+  scratch.holes[COLOUR] = scratch.frontFill[COLOUR] & ~scratch.attackSpan[COLOUR] & ~scratch.rearSpan[enemyColour] &
+                          ~(own | enemy) & evaluationTables.holeRegion[COLOUR];
+
+  scratch.passerPotential[COLOUR] =
+      (scratch.passedPawns[COLOUR] | scratch.candidatePawns[COLOUR] | scratch.fixedAdvancedPawns[COLOUR]) != 0;
+}
 
 }  // namespace
 
 void analysePawns(const Position& position, EvaluationScratch& scratch) {
-  const Bitboard wp = position.piecesOfType[WHITE_PAWN];
-  const Bitboard bp = position.piecesOfType[BLACK_PAWN];
-  const Bitboard whiteAttacks = pawnAttackSet(wp, WHITE);
-  const Bitboard blackAttacks = pawnAttackSet(bp, BLACK);
-
-  scratch.pawnAttacks[WHITE] = whiteAttacks;
-  scratch.pawnAttacks[BLACK] = blackAttacks;
-  scratch.frontFill[WHITE] = northFill(wp);
-  scratch.frontFill[BLACK] = southFill(bp);
-  scratch.rearSpan[WHITE] = southFill(south(wp));
-  scratch.rearSpan[BLACK] = northFill(north(bp));
-  scratch.attackSpan[WHITE] = northFill(whiteAttacks);
-  scratch.attackSpan[BLACK] = southFill(blackAttacks);
-  scratch.doubledPawns[WHITE] = wp & scratch.rearSpan[WHITE];
-  scratch.doubledPawns[BLACK] = bp & scratch.rearSpan[BLACK];
-
-  scratch.passedPawns[WHITE] =
-      wp & ~scratch.frontFill[BLACK] & ~scratch.attackSpan[BLACK] & ~scratch.rearSpan[WHITE];
-  scratch.passedPawns[BLACK] =
-      bp & ~scratch.frontFill[WHITE] & ~scratch.attackSpan[WHITE] & ~scratch.rearSpan[BLACK];
-
-  scratch.candidatePawns[WHITE] = wp & (east(wp) | west(wp) | scratch.attackSpan[WHITE]) &
-                                  ~scratch.frontFill[BLACK] & ~scratch.rearSpan[WHITE] &
-                                  ~scratch.passedPawns[WHITE];
-  scratch.candidatePawns[BLACK] = bp & (east(bp) | west(bp) | scratch.attackSpan[BLACK]) &
-                                  ~scratch.frontFill[WHITE] & ~scratch.rearSpan[BLACK] &
-                                  ~scratch.passedPawns[BLACK];
-
-  scratch.fixedAdvancedPawns[WHITE] = wp & (bitboards.rankMask[4] | bitboards.rankMask[5]) & whiteAttacks &
-                                      south(bp) & ~(east(bp) | west(bp)) & ~scratch.attackSpan[BLACK];
-  scratch.fixedAdvancedPawns[BLACK] = bp & (bitboards.rankMask[3] | bitboards.rankMask[2]) & blackAttacks &
-                                      north(wp) & ~(east(wp) | west(wp)) & ~scratch.attackSpan[WHITE];
-
-  // Weak pawns: no own pawn can ever stand beside or behind them, not even after a
-  // safe single or double step.
-  {
-    const Bitboard beside = east(wp) | west(wp);
-    const Bitboard free = ~(bp | blackAttacks | wp);
-    const Bitboard step1 = south(beside) & south(free);
-    const Bitboard step2 = south(free) & bitboards.rankMask[1] & south(step1);
-    scratch.weakPawns[WHITE] = wp & ~(scratch.attackSpan[WHITE] | beside | step1 | step2);
-  }
-  {
-    const Bitboard beside = east(bp) | west(bp);
-    const Bitboard free = ~(wp | whiteAttacks | bp);
-    const Bitboard step1 = north(beside) & north(free);
-    const Bitboard step2 = north(free) & bitboards.rankMask[6] & north(step1);
-    scratch.weakPawns[BLACK] = bp & ~(scratch.attackSpan[BLACK] | beside | step1 | step2);
-  }
-
-  // Wedge shadows: the files behind a square covered by two defended enemy pawns.
-  {
-    const Bitboard guarded = bp & blackAttacks;
-    const Bitboard wedge = south(east(guarded)) & south(west(guarded)) & ~scratch.attackSpan[WHITE];
-    scratch.wedgeShadow[WHITE] = southFill(wedge);
-  }
-  {
-    const Bitboard guarded = wp & whiteAttacks;
-    const Bitboard wedge = north(east(guarded)) & north(west(guarded)) & ~scratch.attackSpan[BLACK];
-    scratch.wedgeShadow[BLACK] = northFill(wedge);
-  }
-
-  const Bitboard pawns = wp | bp;
-  scratch.holes[WHITE] = scratch.frontFill[WHITE] & ~scratch.attackSpan[WHITE] & ~scratch.rearSpan[BLACK] &
-                         ~pawns & evaluationTables.holeRegion[WHITE];
-  scratch.holes[BLACK] = scratch.frontFill[BLACK] & ~scratch.attackSpan[BLACK] & ~scratch.rearSpan[WHITE] &
-                         ~pawns & evaluationTables.holeRegion[BLACK];
-
-  for (int colour = WHITE; colour <= BLACK; ++colour) {
-    scratch.passerPotential[colour] =
-        (scratch.passedPawns[colour] | scratch.candidatePawns[colour] | scratch.fixedAdvancedPawns[colour]) != 0;
-  }
+  analyseSpans<WHITE>(position, scratch);
+  analyseSpans<BLACK>(position, scratch);
+  analyseAgainstEnemy<WHITE>(position, scratch);
+  analyseAgainstEnemy<BLACK>(position, scratch);
 }
 
 void scorePawns(const Position& position, EvaluationScratch& scratch) {

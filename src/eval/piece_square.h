@@ -7,6 +7,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "board/types.h"
+#include "eval/evaluation_tables.h"
 
 // Material values that the "value ..." options set. The defaults give exactly the
 // built-in table (whose rook opening constant is 465); other values shift each
@@ -36,6 +37,11 @@ extern const PieceSquarePair (&pieceSquareValue)[16][64];
 // it with the defaults). Must not run while a search is under way.
 void buildPieceSquareTable(const MaterialValues& values);
 
+// The king and the pieces of the colour: every man but its pawns.
+inline int kingAndPieces(const Position& position, int colour) {
+  return position.numberOfPieces[colour] - position.numberOfPawns[colour];
+}
+
 // 0 with the full set of pieces, 256 with kings and pawns only.
 inline int phaseWeight(const Position& position) {
   const int queens = pieceCount(position, WHITE_QUEEN) + pieceCount(position, BLACK_QUEEN);
@@ -53,8 +59,7 @@ inline int blendScores(int opening, int endgame, int weight) {
 
 // Whether a colour has bishops on both square colours.
 inline bool hasBishopPair(const Position& position, int colour) {
-  const Bitboard bishops = position.piecesOfType[BISHOP | colour];
-  return (bishops & bitboards.lightSquares) != 0 && (bishops & bitboards.darkSquares) != 0;
+  return onBothSquareColours(position.piecesOfType[BISHOP | colour]);
 }
 
 // Adds the bishop-pair bonuses and the side-to-move bonus to an opening and an

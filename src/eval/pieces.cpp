@@ -1,6 +1,7 @@
 #include "eval/pieces.h"
 
 #include "board/bitboard.h"
+#include "eval/piece_square.h"
 
 namespace {
 
@@ -50,17 +51,13 @@ inline bool onStrongSeventh(const Position& position, int colour, Square square)
          rankOf(position.kingSquare[opponent]) == beyond;
 }
 
-Bitboard squaresOfColourOf(Square square) {
-  return (bitboards.darkSquares & bit(square)) ? bitboards.darkSquares : bitboards.lightSquares;
-}
-
 constexpr int PASSER_FILE_PENALTY[8] = {12, 8, 5, 3, 3, 5, 8, 12};
 constexpr int BLOCKED_DIAGONAL_PENALTY[3] = {0, 8, 20};
 
 // The terms of one piece, for each colour on its own so that every colour test folds away;
 // inlined into the loops over the pieces, where a call cost a sixth of a rook's term.
 template <int COLOUR>
-[[gnu::always_inline]] inline void knightTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+[[gnu::always_inline]] inline void evaluateKnight(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Bitboard attacks = bitboards.pieceAttacks[KNIGHT][square];
@@ -96,7 +93,7 @@ template <int COLOUR>
 }
 
 template <int COLOUR>
-[[gnu::always_inline]] inline void bishopTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+[[gnu::always_inline]] inline void evaluateBishop(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Bitboard attacks = bishopAttacks(square, position.allPieces);
@@ -142,7 +139,7 @@ template <int COLOUR>
 }
 
 template <int COLOUR>
-[[gnu::always_inline]] inline void rookTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+[[gnu::always_inline]] inline void evaluateRook(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Bitboard attacks = rookAttacks(square, position.allPieces);
@@ -193,8 +190,7 @@ template <int COLOUR>
   }
 
   // A lone rook in front of its own passed pawn, with the enemy rook behind it.
-  if (position.numberOfPieces[colour] - position.numberOfPawns[colour] == 2 &&
-      rankOf(square) == (colour == WHITE ? 7 : 0)) {
+  if (kingAndPieces(position, colour) == 2 && rankOf(square) == (colour == WHITE ? 7 : 0)) {
     const Square behind = colour == WHITE ? square - 8 : square + 8;
     if ((scratch.passedPawns[colour] & bit(behind)) &&
         (position.piecesOfType[ROOK | opponent] & file & evaluationTables.ranksBehind[colour][square]) &&
@@ -217,7 +213,7 @@ template <int COLOUR>
 }
 
 template <int COLOUR>
-[[gnu::always_inline]] inline void queenTerm(const Position& position, EvaluationScratch& scratch, Square square) {
+[[gnu::always_inline]] inline void evaluateQueen(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
 
@@ -235,61 +231,29 @@ template <int COLOUR>
   if (evaluationTables.enemyHalf[colour] & bit(square)) scratch.invasionCount[colour] += 3;
 }
 
-// Every knight, bishop, rook and queen of the colour; the terms only add up, so the
-// order of the pieces does not matter.
+// Every knight, bishop, rook and queen of the colour on the squares; the terms only
+// add up, so the order of the pieces does not matter.
 template <int COLOUR>
-void piecesOf(const Position& position, EvaluationScratch& scratch) {
-  for (Bitboard knights = position.piecesOfType[KNIGHT | COLOUR]; knights;) {
-    knightTerm<COLOUR>(position, scratch, popHighestSquare(knights));
+void evaluatePiecesOf(const Position& position, EvaluationScratch& scratch, Bitboard squares) {
+  for (Bitboard knights = position.piecesOfType[KNIGHT | COLOUR] & squares; knights;) {
+    evaluateKnight<COLOUR>(position, scratch, popHighestSquare(knights));
   }
-  for (Bitboard bishops = position.piecesOfType[BISHOP | COLOUR]; bishops;) {
-    bishopTerm<COLOUR>(position, scratch, popHighestSquare(bishops));
+  for (Bitboard bishops = position.piecesOfType[BISHOP | COLOUR] & squares; bishops;) {
+    evaluateBishop<COLOUR>(position, scratch, popHighestSquare(bishops));
   }
-  for (Bitboard rooks = position.piecesOfType[ROOK | COLOUR]; rooks;) {
-    rookTerm<COLOUR>(position, scratch, popHighestSquare(rooks));
+  for (Bitboard rooks = position.piecesOfType[ROOK | COLOUR] & squares; rooks;) {
+    evaluateRook<COLOUR>(position, scratch, popHighestSquare(rooks));
   }
-  for (Bitboard queens = position.piecesOfType[QUEEN | COLOUR]; queens;) {
-    queenTerm<COLOUR>(position, scratch, popHighestSquare(queens));
+  for (Bitboard queens = position.piecesOfType[QUEEN | COLOUR] & squares; queens;) {
+    evaluateQueen<COLOUR>(position, scratch, popHighestSquare(queens));
   }
 }
 
 }  // namespace
 
-void evaluateKnight(const Position& position, EvaluationScratch& scratch, Square square) {
-  if (colourOf(position.board[square]) == WHITE) {
-    knightTerm<WHITE>(position, scratch, square);
-  } else {
-    knightTerm<BLACK>(position, scratch, square);
-  }
-}
-
-void evaluateBishop(const Position& position, EvaluationScratch& scratch, Square square) {
-  if (colourOf(position.board[square]) == WHITE) {
-    bishopTerm<WHITE>(position, scratch, square);
-  } else {
-    bishopTerm<BLACK>(position, scratch, square);
-  }
-}
-
-void evaluateRook(const Position& position, EvaluationScratch& scratch, Square square) {
-  if (colourOf(position.board[square]) == WHITE) {
-    rookTerm<WHITE>(position, scratch, square);
-  } else {
-    rookTerm<BLACK>(position, scratch, square);
-  }
-}
-
-void evaluateQueen(const Position& position, EvaluationScratch& scratch, Square square) {
-  if (colourOf(position.board[square]) == WHITE) {
-    queenTerm<WHITE>(position, scratch, square);
-  } else {
-    queenTerm<BLACK>(position, scratch, square);
-  }
-}
-
-void evaluatePieces(const Position& position, EvaluationScratch& scratch) {
-  piecesOf<WHITE>(position, scratch);
-  piecesOf<BLACK>(position, scratch);
+void evaluatePieces(const Position& position, EvaluationScratch& scratch, Bitboard squares) {
+  evaluatePiecesOf<WHITE>(position, scratch, squares);
+  evaluatePiecesOf<BLACK>(position, scratch, squares);
 }
 
 namespace {

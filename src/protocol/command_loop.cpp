@@ -12,6 +12,8 @@
 #include "eval/eval_command.h"
 #include "eval/piece_square.h"
 #include "movegen/perft.h"
+#include "protocol/bench.h"
+#include "protocol/book_answer.h"
 #include "protocol/front_end.h"
 #include "protocol/search_report.h"
 #include "protocol/uci_text.h"
@@ -19,7 +21,6 @@
 #include "search/transposition_table.h"
 #include "tablebase/syzygy.h"
 #include "tablebase/tablebase.h"
-#include "tools/bench.h"
 #include "tools/text.h"
 
 FrontEnd frontEnd;
@@ -75,6 +76,9 @@ void applyTablebaseChange(OptionChange change) {
   if (change == OptionChange::NALIMOV_PATH) initialiseTablebases(frontEnd.options.nalimovPath.c_str());
   if (change == OptionChange::NALIMOV_CACHE) setTablebaseCacheSize(frontEnd.options.nalimovCacheMegabytes);
   if (change == OptionChange::SYZYGY_PATH) applySyzygyPath();
+  if (change == OptionChange::SYZYGY_LIMITS) {
+    setSyzygyLimits(frontEnd.options.syzygyProbeLimit, frontEnd.options.syzygyFiftyMoveRule);
+  }
 }
 
 void applyPendingOptions() {
@@ -98,7 +102,10 @@ void handleSetOption(std::string_view line) {
     case OptionChange::CLEAR_HASH: clearHashPending = true; break;
     case OptionChange::NALIMOV_PATH:
     case OptionChange::NALIMOV_CACHE:
-    case OptionChange::SYZYGY_PATH: tablebaseChangesPending.push_back(change); break;
+    case OptionChange::SYZYGY_PATH:
+    case OptionChange::SYZYGY_LIMITS: tablebaseChangesPending.push_back(change); break;
+    case OptionChange::OWN_BOOK:
+    case OptionChange::BOOK_FILE: applyBookOptions(change); break;
     default: break;
   }
   if (!frontEnd.searchRunning) applyPendingOptions();
@@ -332,6 +339,7 @@ void handleGo(std::string_view line) {
     answerWithoutSearch(context);
     return;
   }
+  if (answerFromBook(line, context)) return;
 
   context.drawScore[WHITE] = context.drawScore[BLACK] = 0;
   context.multiPv = frontEnd.options.multiPv;

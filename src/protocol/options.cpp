@@ -84,6 +84,16 @@ const OptionDefinition OPTIONS[] = {
     {"Move Overhead", SPIN, 0, 0, 5000, Clamp::BOTH, OptionChange::NONE,
      [](OptionValues& v, int number, std::string_view) { v.moveOverhead = number; }},
     {"Clear Hash", OptionType::BUTTON, 0, 0, 0, Clamp::NONE, OptionChange::CLEAR_HASH, storeNothing},
+    {"SyzygyProbeLimit", SPIN, 7, 0, 7, Clamp::BOTH, OptionChange::SYZYGY_LIMITS,
+     [](OptionValues& v, int number, std::string_view) { v.syzygyProbeLimit = number; }},
+    {"Syzygy50MoveRule", OptionType::CHECK, 1, 0, 1, Clamp::NONE, OptionChange::SYZYGY_LIMITS,
+     [](OptionValues& v, int number, std::string_view) { v.syzygyFiftyMoveRule = number != 0; }},
+    {"OwnBook", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::OWN_BOOK,
+     [](OptionValues& v, int number, std::string_view) { v.ownBook = number != 0; }},
+    {"Book File", OptionType::STRING, 0, 0, 0, Clamp::NONE, OptionChange::BOOK_FILE,
+     [](OptionValues& v, int, std::string_view text) { v.bookFile = std::string(text); }},
+    {"Book Best Move", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::NONE,
+     [](OptionValues& v, int number, std::string_view) { v.bookBestMove = number != 0; }},
 };
 
 // The UCI protocol matches option names without regard to case.

@@ -37,8 +37,8 @@ void sendInfoLine(const SearchContext& context, int elapsed) {
                     context.bestScore, context.principalVariation);
 }
 
-// Every line of the last complete iteration, best first; the best move's line
-// alone before one has completed.
+// Every line found, best first, each with its own depth; the best move's line
+// alone before one has been found.
 void sendLines(const SearchContext& context, int elapsed) {
   const MultiPvLines& found = context.multiPvLines;
   if (found.count == 0) {

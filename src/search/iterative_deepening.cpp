@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/clock.h"
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "eval/evaluate.h"
@@ -22,15 +23,33 @@ bool isSolution(Move move, const MoveList& solutions) {
 
 // A root in the Syzygy tables keeps only the moves that hold the tables' result,
 // so a won ending is converted within the fifty-move rule and a draw never lost.
+// With several lines every move stays, ranked by the tables for the lines after
+// the first.
 void keepTablebaseRootMoves(SearchContext& context, MoveList& rootList) {
   context.rootInTablebases = 0;
+  context.tablebaseRootRanks.count = 0;
   const Position& position = context.position;
   if (!syzygyAvailable || position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK] > syzygyLargestMen) return;
   int verdict;
-  if (syzygyRootMoves(position, rootList, verdict) == 0) return;
+  static_assert(sizeof context.tablebaseRootRanks.moves / sizeof(std::uint16_t) >= MAX_MOVES);
+  SyzygyRootOrder order;
+  if (syzygyRootMoves(position, rootList, verdict, context.multiPv > 1 ? &order : nullptr) == 0) return;
+  const int drawScore = context.drawScore[position.activeColour];
+  const auto verdictScore = [drawScore](int wdl) { return wdl == SYZYGY_DRAW ? drawScore : syzygyScore(wdl, 0); };
   context.rootInTablebases = 1;
-  context.rootTablebaseScore = verdict == SYZYGY_DRAW ? context.drawScore[position.activeColour] : syzygyScore(verdict, 0);
+  context.rootTablebaseScore = verdictScore(verdict);
   context.tablebaseHits += 1;
+  if (context.multiPv <= 1) return;
+
+  TablebaseRootRanks& ranks = context.tablebaseRootRanks;
+  for (int wdl = SYZYGY_LOSS; wdl <= SYZYGY_WIN; ++wdl) ranks.verdictScore[TABLEBASE_RANK_LOSS + wdl - SYZYGY_LOSS] = verdictScore(wdl);
+  ranks.verdictScore[TABLEBASE_RANK_KEPT] = context.rootTablebaseScore;
+  for (int i = 0; i < rootList.numberOfMoves; ++i) {
+    ranks.moves[i] = static_cast<std::uint16_t>(rootList.moves[i] & 0xFFFF);
+    ranks.ranks[i] = static_cast<std::int8_t>(i < order.keptCount ? TABLEBASE_RANK_KEPT
+                                                                  : TABLEBASE_RANK_LOSS + order.verdict[i] - SYZYGY_LOSS);
+  }
+  ranks.count = rootList.numberOfMoves;
 }
 
 }  // namespace
@@ -132,8 +151,10 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
         break;
       }
     }
-    if (score <= depth - MATE_SCORE || score >= MATE_SCORE - depth || depth == 64 ||
-        (context.depthLimit > 0 && depth >= context.depthLimit)) {
+    // Several lines end on mates only once every one of them has its mate.
+    const bool mateFound = context.multiPv > 1 && context.multiPvLines.count > 0 ? everyLineMates(context.multiPvLines)
+                                                                                : isMateWithin(score, depth);
+    if (mateFound || depth == 64 || (context.depthLimit > 0 && depth >= context.depthLimit)) {
       context.state = SEARCH_STOP;
       break;
     }

@@ -1,3 +1,4 @@
+#include "base/clock.h"
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "eval/evaluate.h"

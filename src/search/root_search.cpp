@@ -20,7 +20,11 @@ void newBestRootMove(SearchContext& context, int score, Move& rootMove, const Pr
   // (a capped bound at the threshold is none).
   const bool tablebaseVerdict = context.rootInTablebases && score >= -MATE_THRESHOLD && score <= MATE_THRESHOLD;
   context.bestScore = tablebaseVerdict ? context.rootTablebaseScore : score;
-  if (context.callback != nullptr) extendVariation(context.principalVariation, rootMove, childPv);
+  // Only reports read the variation, and a stopped iteration of several lines
+  // keeps it as its first line.
+  if (context.callback != nullptr || context.multiPv > 1) {
+    extendVariation(context.principalVariation, rootMove, childPv);
+  }
   context.bestMove = rootMove;
   if (context.iteration > 4 && context.rootMoveNumber > 1) {
     context.bestMoveChanged = 1;
@@ -40,19 +44,15 @@ int makeRootMove(SearchContext& context, Move rootMove) {
   return givesCheck ? context.iteration + 1 : context.iteration;
 }
 
-namespace {
-
-// Searches one root move in a window around the centre that widens on each failure;
-// -30000 when the move is no better than the limit.
 int aspirationSearch(SearchContext& context, int centre, Move& rootMove, PrincipalVariation& childPv, int limit,
-                     int depth) {
+                     int depth, bool recordFailHigh) {
   int margin = 20;
   int low = std::max(centre - 20, limit);
   int high = std::min(centre + 20, MATE_SCORE);
   for (int failures = 0;;) {
     const int value = -mainSearch(context, -high, -low, 1, depth - 1, true, false, childPv);
     if (value <= limit) return -MATE_SCORE;
-    if (value >= high) newBestRootMove(context, value, rootMove, childPv);
+    if (value >= high && recordFailHigh) newBestRootMove(context, value, rootMove, childPv);
     if (value > low && value < high) return value;
     failures += 1;
     if (failures >= 5) {
@@ -65,8 +65,6 @@ int aspirationSearch(SearchContext& context, int centre, Move& rootMove, Princip
     }
   }
 }
-
-}  // namespace
 
 bool isAllowedRootMove(const SearchContext& context, Move move) {
   if (context.numberOfAllowedRootMoves <= 0) return true;
@@ -110,13 +108,13 @@ void rootSearch(SearchContext& context, MoveList& rootList) {
     if (full) {
       value = -mainSearch(context, -MATE_SCORE, -alpha, 1, depth - 1, true, false, childPv);
     } else if (best == -MATE_SCORE) {
-      value = aspirationSearch(context, context.previousScore, rootMove, childPv, alpha, depth);
+      value = aspirationSearch(context, context.previousScore, rootMove, childPv, alpha, depth, true);
     } else {
       value = -mainSearch(context, -alpha - 1, -alpha, 1, depth - 1, false, false, childPv);
       if (value > alpha) {
         context.rootUnresolved = 1;
         value = -mainSearch(context, -alpha - 1, -alpha, 1, depth - 1, true, false, childPv);
-        if (value > alpha) value = aspirationSearch(context, value, rootMove, childPv, alpha, depth);
+        if (value > alpha) value = aspirationSearch(context, value, rootMove, childPv, alpha, depth, true);
       }
     }
     unmakeMove(context);

@@ -21,9 +21,15 @@ bool isAllowedRootMove(const SearchContext& context, Move move);
 // One iteration over the root list.
 void rootSearch(SearchContext& context, MoveList& rootList);
 
-// One iteration that finds the context's multiPv best root moves, each searched
-// with a full window against the moves already chosen (multi_pv.cpp).
+// One iteration that finds the context's multiPv best root moves, one pass over
+// the remaining moves per line, each as the single-line iteration searches all of
+// them (multi_pv.cpp). A stopped iteration keeps the lines it completed.
 void multiPvRootSearch(SearchContext& context, MoveList& rootList);
+// Whether a score is a mate within the depth searched, on which a search ends.
+inline bool isMateWithin(int score, int depth) { return score <= depth - MATE_SCORE || score >= MATE_SCORE - depth; }
+// Whether several lines let the search end on mates: every one has a mate within
+// its depth.
+bool everyLineMates(const MultiPvLines& lines);
 
 // Root search steps both iteration kinds share. makeRootMove makes a root move,
 // reports it as the current one and returns the depth to search it to (one more
@@ -31,6 +37,12 @@ void multiPvRootSearch(SearchContext& context, MoveList& rootList);
 // score and variation and reports it; nothing while a stop is pending.
 int makeRootMove(SearchContext& context, Move rootMove);
 void newBestRootMove(SearchContext& context, int score, Move& rootMove, const PrincipalVariation& childPv);
+// Searches a made root move in a window around the centre that widens on each
+// failure (to the full window after the fifth); its exact score, or -30000 when it
+// is no better than the limit. A fail-high is recorded at once as the new best
+// root move when recordFailHigh is set.
+int aspirationSearch(SearchContext& context, int centre, Move& rootMove, PrincipalVariation& childPv, int limit,
+                     int depth, bool recordFailHigh);
 
 int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reduced,
                PrincipalVariation& pv);

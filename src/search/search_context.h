@@ -17,7 +17,7 @@
 
 struct TranspositionTable;
 struct PawnHashEntry;
-struct EvaluationCacheEntry;
+struct EvaluationCache;
 struct SearchContext;
 
 // Context states.
@@ -49,7 +49,7 @@ struct SearchContext {
   std::int32_t bestScore;
   TranspositionTable* transpositionTable;
   PawnHashEntry* pawnHashTable;
-  EvaluationCacheEntry* evaluationCache;
+  EvaluationCache* evaluationCache;
   std::uint64_t keyHistory[166];
   RelaxedAtomic<std::uint64_t> nodes;  // read by other threads for the node total
   std::uint16_t* historyValue;
@@ -86,15 +86,13 @@ struct SearchContext {
   std::uint8_t rootInTablebases;
   std::int32_t rootTablebaseScore;
   // "MultiPV": how many best root moves each iteration finds (1 or less: one),
-  // and the lines of the last complete iteration.
+  // and the lines found (those of the last complete iteration, or after a stop
+  // the stopped iteration's complete lines first).
   std::int32_t multiPv;
   MultiPvLines multiPvLines;
+  TablebaseRootRanks tablebaseRootRanks;
 };
 
-// Milliseconds on the monotonic clock since the process started.
-std::int32_t currentTimeMs();
-// Processor time used by the process, in milliseconds.
-std::int32_t processorClockMs();
 
 // Prepares a context for searching the position already in context.position:
 // rebuilds the derived fields, zeroes the counters and the key history, points it

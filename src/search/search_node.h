@@ -79,7 +79,7 @@ inline void inheritKillers(SearchContext& context, int ply) {
   if ((pawnsChanged || shelterChanged) && context.evaluationCache != nullptr) {
     for (int colour = WHITE; colour <= BLACK; ++colour) {
       if (kingSafetyActive(position, colour)) {
-        prefetchEvaluationCacheEntry(context.evaluationCache, evaluationCacheKey(position, colour));
+        prefetchShelterCacheEntry(context.evaluationCache, shelterCacheKey(position, colour));
       }
     }
   }

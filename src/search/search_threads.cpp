@@ -8,10 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <thread>
-#include <type_traits>
 
+#include "base/huge_pages.h"
 #include "base/output.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
@@ -20,29 +19,11 @@
 
 namespace {
 
-struct FreeMemory {
-  void operator()(void* memory) const { std::free(memory); }
-};
-
-// A table of trivial entries that starts on a huge-page boundary, so that huge pages
-// can back all of it and not only the whole pages inside it. The caller clears it.
-template <typename Entry>
-std::unique_ptr<Entry[], FreeMemory> allocateOnHugePageBoundary(std::size_t count) {
-  static_assert(std::is_trivially_destructible_v<Entry>);
-  constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
-  const std::size_t bytes = (count * sizeof(Entry) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-  void* memory = std::aligned_alloc(HUGE_PAGE, bytes);
-  if (memory == nullptr) throw std::bad_alloc();
-  Entry* entries = static_cast<Entry*>(memory);
-  std::uninitialized_default_construct_n(entries, count);
-  return std::unique_ptr<Entry[], FreeMemory>(entries);
-}
-
 struct ThreadSlot {
   std::unique_ptr<SearchContext> context = std::make_unique<SearchContext>();
   std::thread thread;
-  std::unique_ptr<PawnHashEntry[], FreeMemory> pawnHashTable;
-  std::unique_ptr<EvaluationCacheEntry[], FreeMemory> evaluationCache;
+  HugePageTable<PawnHashEntry> pawnHashTable;
+  HugePageTable<EvaluationCache> evaluationCache;
   std::unique_ptr<std::uint16_t[]> historyValue, historyTried, historySuccess;
 };
 
@@ -105,12 +86,11 @@ void joinSlot(ThreadSlot& slot) {
 
 void initializeSearchThreads() {
   for (ThreadSlot& slot : slots) {
-    slot.pawnHashTable = allocateOnHugePageBoundary<PawnHashEntry>(PAWN_HASH_ENTRIES);
-    slot.evaluationCache = allocateOnHugePageBoundary<EvaluationCacheEntry>(EVALUATION_CACHE_ENTRIES);
+    slot.pawnHashTable = allocateHugePageTable<PawnHashEntry>(PAWN_HASH_ENTRIES);
+    slot.evaluationCache = allocateHugePageTable<EvaluationCache>(1);
     slot.historyValue = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
     slot.historyTried = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
     slot.historySuccess = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
-    backEvaluationTablesWithHugePages(slot.pawnHashTable.get(), slot.evaluationCache.get());
     clearEvaluationTables(slot.pawnHashTable.get(), slot.evaluationCache.get());
     slot.context->state = SEARCH_IDLE;
   }

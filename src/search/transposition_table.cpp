@@ -1,17 +1,13 @@
 #include "search/transposition_table.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "base/huge_pages.h"
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "search/search_context.h"
@@ -61,22 +57,10 @@ void writeNewSlot(TranspositionTable& table, HashEntry& entry, std::uint64_t key
   }
 }
 
-constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
-
-// The entries on memory aligned to a huge page, and on Linux asked for in huge pages
-// before it is first touched: probes hit the table at random, and with small pages
-// nearly every one would also miss the address-translation cache. Only whole huge
-// pages are asked for, so the three entries past the last bucket keep a small one.
+// The entries are made by the clear that follows every allocation: writing them
+// here too would touch every page twice.
 HashEntry* allocateEntries(std::size_t count) {
-  const std::size_t bytes = count * sizeof(HashEntry);
-  void* memory = std::aligned_alloc(HUGE_PAGE, (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
-  if (memory == nullptr) return nullptr;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (bytes >= HUGE_PAGE) madvise(memory, bytes / HUGE_PAGE * HUGE_PAGE, MADV_HUGEPAGE);
-#endif
-  // The entries are made by the clear that follows every allocation: writing them
-  // here too would touch every page twice.
-  return static_cast<HashEntry*>(memory);
+  return static_cast<HashEntry*>(allocateHugePages(count * sizeof(HashEntry)));
 }
 
 // Makes the empty entries of [first, last). No search runs while the table is
@@ -97,7 +81,7 @@ constexpr unsigned MOST_CLEARING_THREADS = 16;
 static_assert(std::is_trivially_destructible_v<HashEntry>);
 
 void releaseTable(TranspositionTable& table) {
-  std::free(table.entries);
+  freeHugePages(table.entries);
   table.entries = nullptr;
   table.entryCount = 0;
 }

@@ -18,6 +18,21 @@ RelaxedAtomic<int> syzygyLargestMen{0};
 
 namespace {
 
+// "SyzygyProbeLimit" and "Syzygy50MoveRule"; the largest table loaded, which the
+// limit cuts down to syzygyLargestMen.
+RelaxedAtomic<int> probeLimit{SYZYGY_MOST_MEN};
+RelaxedAtomic<bool> fiftyMoveRule{true};
+RelaxedAtomic<int> largestLoaded{0};
+
+void publishLargestMen() {
+  syzygyLargestMen = std::min(static_cast<int>(largestLoaded), static_cast<int>(probeLimit));
+  syzygyAvailable = syzygyLargestMen > 0;
+}
+
+}  // namespace
+
+namespace {
+
 // The library's path separator on this system.
 constexpr char LIBRARY_SEPARATOR = ':';
 
@@ -105,11 +120,12 @@ bool probeable(const Position& position) {
   return !isSquareAttacked(position, position.kingSquare[mover ^ 1], mover, position.allPieces);
 }
 
-// The library's five results with the fifty-move rule respected.
+// The library's five results, with the fifty-move rule respected unless it is
+// switched off: a cursed win is a draw then, and so is a blessed loss.
 int wdlOfLibraryResult(unsigned wdl) {
-  if (wdl == TB_WIN) return SYZYGY_WIN;
-  if (wdl == TB_LOSS) return SYZYGY_LOSS;
-  return SYZYGY_DRAW;  // draw, cursed win, blessed loss
+  if (wdl == TB_WIN || (wdl == TB_CURSED_WIN && !fiftyMoveRule)) return SYZYGY_WIN;
+  if (wdl == TB_LOSS || (wdl == TB_BLESSED_LOSS && !fiftyMoveRule)) return SYZYGY_LOSS;
+  return SYZYGY_DRAW;
 }
 
 // The library's promotion codes 0..4: none, queen, rook, bishop, knight.
@@ -156,6 +172,7 @@ bool isZeroingMove(const Position& position, Move move) {
 int initialiseSyzygy(const char* pathList, const char* libraryFile) {
   syzygyAvailable = false;
   syzygyLargestMen = 0;
+  largestLoaded = 0;
   const std::vector<std::string> directories = splitDirectoryList(pathList != nullptr ? pathList : "");
   const SyzygyTableFiles files = findSyzygyTableFiles(directories);
   const int fileCount = countSyzygyTableFiles(files);
@@ -199,9 +216,15 @@ int initialiseSyzygy(const char* pathList, const char* libraryFile) {
     logMessage("### %d Syzygy tables are not probed: tables of the endings they lead to are missing ###\n",
                static_cast<int>(unprobed));
   }
-  syzygyLargestMen = largest;
-  syzygyAvailable = largest > 0;
+  largestLoaded = largest;
+  publishLargestMen();
   return fileCount;
+}
+
+void setSyzygyLimits(int mostMen, bool respectFiftyMoveRule) {
+  probeLimit = std::clamp(mostMen, 0, SYZYGY_MOST_MEN);
+  fiftyMoveRule = respectFiftyMoveRule;
+  publishLargestMen();
 }
 
 int probeSyzygyWdl(const Position& position) {
@@ -217,10 +240,11 @@ int probeSyzygyWdl(const Position& position) {
   return wdl == TB_RESULT_FAILED ? SYZYGY_NO_RESULT : wdlOfLibraryResult(wdl);
 }
 
-int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict) {
+int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict, SyzygyRootOrder* order) {
   if (rootMoves.numberOfMoves <= 0 || !probeable(position) || !isSearchablePosition(position)) return 0;
   const LibraryPosition p = libraryPosition(position);
-  const unsigned clock = static_cast<unsigned>(position.halfMoveClock);
+  // Without the fifty-move rule no clock spoils a win.
+  const unsigned clock = fiftyMoveRule ? static_cast<unsigned>(position.halfMoveClock) : 0;
   const SyzygyMaterial material = syzygyMaterialOf(position);
   unsigned results[TB_MAX_MOVES];
   bool answered = false, distances = false;
@@ -231,8 +255,8 @@ int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict)
     answered = distances;
     // Without the distance-to-zero file the win/draw/loss files answer alone.
     if (!answered && syzygy.library.probeRootWdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops,
-                                                 p.knights, p.pawns, clock, 0, p.enPassant, p.whiteToMove, true,
-                                                 &syzygy.rootMoves) != 0) {
+                                                 p.knights, p.pawns, clock, 0, p.enPassant, p.whiteToMove,
+                                                 fiftyMoveRule, &syzygy.rootMoves) != 0) {
       rootMovesAsResults(syzygy.rootMoves, results);
       answered = true;
     }
@@ -269,12 +293,28 @@ int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict)
     }
   }
 
-  int kept = 0;
-  for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
-    if (outcome[i] != best || (best == SYZYGY_WIN && distance[i] > nearest)) continue;
-    rootMoves.moves[kept++] = rootMoves.moves[i];
-  }
-  rootMoves.numberOfMoves = kept;
+  const auto keeps = [&](int i) { return outcome[i] == best && (best != SYZYGY_WIN || distance[i] <= nearest); };
   verdict = best;
+  if (order == nullptr) {
+    int kept = 0;
+    for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
+      if (keeps(i)) rootMoves.moves[kept++] = rootMoves.moves[i];
+    }
+    rootMoves.numberOfMoves = kept;
+    return 1;
+  }
+
+  // The kept moves, then the rest by verdict: a stable reordering in four groups.
+  Move ordered[MAX_MOVES];
+  int placed = 0;
+  for (int group = SYZYGY_WIN + 1; group >= SYZYGY_LOSS; --group) {
+    for (int i = 0; i < rootMoves.numberOfMoves; ++i) {
+      if (group > SYZYGY_WIN ? !keeps(i) : keeps(i) || outcome[i] != group) continue;
+      order->verdict[placed] = outcome[i];
+      ordered[placed++] = rootMoves.moves[i];
+    }
+    if (group > SYZYGY_WIN) order->keptCount = placed;
+  }
+  for (int i = 0; i < placed; ++i) rootMoves.moves[i] = ordered[i];
   return 1;
 }

@@ -16,9 +16,9 @@
 #include "board/types.h"
 #include "movegen/move_list.h"
 
-// Win/draw/loss for the side to move, with the fifty-move rule respected: a win
-// that a fifty-move draw spoils ("cursed") is a draw, and so is a loss that it
-// saves ("blessed").
+// Win/draw/loss for the side to move, with the fifty-move rule respected (unless
+// setSyzygyLimits switches it off): a win that a fifty-move draw spoils ("cursed")
+// is a draw, and so is a loss that it saves ("blessed").
 inline constexpr int SYZYGY_LOSS = -1;
 inline constexpr int SYZYGY_DRAW = 0;
 inline constexpr int SYZYGY_WIN = 1;
@@ -37,6 +37,15 @@ inline constexpr int SYZYGY_WIN_SCORE = 29000;
 extern RelaxedAtomic<bool> syzygyAvailable;
 // Men (kings included) of the largest table probed; 0 while probing is off.
 extern RelaxedAtomic<int> syzygyLargestMen;
+
+// The most men a Syzygy table holds.
+inline constexpr int SYZYGY_MOST_MEN = 7;
+
+// "SyzygyProbeLimit" and "Syzygy50MoveRule": positions of more men than mostMen
+// (0 to 7) are not probed, 0 switching probing off; without the fifty-move rule a
+// cursed win counts as a win and a blessed loss as a loss, at the root and in the
+// search. Call it only while no search runs.
+void setSyzygyLimits(int mostMen, bool respectFiftyMoveRule);
 
 // The probing library, loaded when the first non-empty list is set.
 inline constexpr const char* SYZYGY_LIBRARY_FILE = "libfathom.so.1";
@@ -78,7 +87,16 @@ int probeSyzygyWdl(const Position& position);
 // and their ordering values. verdict is set to SYZYGY_WIN, SYZYGY_DRAW or
 // SYZYGY_LOSS. Returns 1 then; 0, with list and verdict untouched, when the
 // tables cannot answer (or the list is empty).
-int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict);
+//
+// With several lines wanted, order is given and no move is removed: the moves the
+// filter keeps come first, then the others from the best verdict down (wins,
+// draws, losses), each group in its order; order gets the count of kept moves and
+// every move's verdict in the new order.
+struct SyzygyRootOrder {
+  int keptCount;
+  int verdict[MAX_MOVES];
+};
+int syzygyRootMoves(const Position& position, MoveList& rootMoves, int& verdict, SyzygyRootOrder* order = nullptr);
 
 // The search score of a probe's result found ply plies from the root: a win
 // SYZYGY_WIN_SCORE - ply, a loss its negation, a draw 0.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/clock.h"
 #include "base/output.h"
 #include "board/board_text.h"
 #include "board/fen.h"
@@ -85,7 +86,7 @@ int runTestSuite(const char* path, bool evaluateOnly) {
   auto context = std::make_unique<SearchContext>();
   // Tables of its own for "-d"; a search gives every thread the tables of its slot.
   auto pawnHashTable = std::make_unique<PawnHashEntry[]>(PAWN_HASH_ENTRIES);
-  auto evaluationCache = std::make_unique<EvaluationCacheEntry[]>(EVALUATION_CACHE_ENTRIES);
+  auto evaluationCache = std::make_unique<EvaluationCache>();
   clearEvaluationTables(pawnHashTable.get(), evaluationCache.get());
   context->targetTime = context->maximumTime = 60000;
   context->noTimeStop = 0;

@@ -20,7 +20,7 @@ inline Position positionFromFen(const std::string& fen) { return contextFromFen(
 // One thread's pawn hash table and evaluation cache, empty.
 struct EvaluationTablesForTest {
   std::unique_ptr<PawnHashEntry[]> pawnHashTable{new PawnHashEntry[PAWN_HASH_ENTRIES]};
-  std::unique_ptr<EvaluationCacheEntry[]> evaluationCache{new EvaluationCacheEntry[EVALUATION_CACHE_ENTRIES]};
+  std::unique_ptr<EvaluationCache> evaluationCache{new EvaluationCache};
   EvaluationTablesForTest() { clear(); }
   void clear() { clearEvaluationTables(pawnHashTable.get(), evaluationCache.get()); }
   int evaluate(Position position, int alpha = -30000, int beta = 30000) {

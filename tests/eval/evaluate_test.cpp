@@ -11,7 +11,7 @@
 #include "eval/pawn_structure.h"
 #include "eval/piece_square.h"
 #include "eval/eval_test_support.h"
-#include "eval/sample_positions.h"
+#include "sample_positions.h"
 
 namespace {
 

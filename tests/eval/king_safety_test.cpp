@@ -77,9 +77,10 @@ TEST(KingSafety, AttackQueenDistanceAndShelter) {
     const Position position = positionFromFen(c.fen);
     EvaluationScratch scratch = preparedScratch(position);
     ASSERT_TRUE(scratch.kingSafetyActive[WHITE]);
+    ASSERT_FALSE(scratch.kingSafetyActive[BLACK]);
     scratch.kingAttackers[BLACK] = c.attackers;
     scratch.kingAttackWeight[BLACK] = c.weight;
-    evaluateKingSafety(position, scratch, WHITE, tables.evaluationCache.get());
+    evaluateActiveKingsSafety(position, scratch, tables.evaluationCache.get());
     EXPECT_EQ(scratch.openingScore[WHITE], -(c.attackAndQueen + shelterValue(position, WHITE, G1)));
     EXPECT_EQ(scratch.endgameScore[WHITE], 0);
     EXPECT_EQ(scratch.openingScore[BLACK], 0);
@@ -91,7 +92,8 @@ TEST(KingSafety, ShelterAveragesWithTheBestCastlingSquare) {
   EvaluationTablesForTest tables;
   const Position position = positionFromFen(fen);
   EvaluationScratch scratch = preparedScratch(position);
-  evaluateKingSafety(position, scratch, WHITE, tables.evaluationCache.get());
+  ASSERT_FALSE(scratch.kingSafetyActive[BLACK]);
+  evaluateActiveKingsSafety(position, scratch, tables.evaluationCache.get());
   const int here = shelterValue(position, WHITE, E1);
   const int best = std::min({here, shelterValue(position, WHITE, G1), shelterValue(position, WHITE, C1)});
   ASSERT_LT(best, here);
@@ -100,7 +102,7 @@ TEST(KingSafety, ShelterAveragesWithTheBestCastlingSquare) {
   // Without the rights the king is measured where it stands.
   const Position noRights = positionFromFen("r2qk3/8/8/8/8/8/PPP2PPP/R3K2R w - - 0 1");
   EvaluationScratch other = preparedScratch(noRights);
-  evaluateKingSafety(noRights, other, WHITE, tables.evaluationCache.get());
+  evaluateActiveKingsSafety(noRights, other, tables.evaluationCache.get());
   EXPECT_EQ(other.openingScore[WHITE], -here);
 }
 
@@ -108,21 +110,21 @@ TEST(KingSafety, ShelterComesFromTheCacheWhenTheKeyMatches) {
   const Position position = positionFromFen("rq4k1/8/8/8/8/8/5PPP/6K1 w - - 0 1");
   EvaluationTablesForTest tables;
   const std::uint64_t key = position.pawnHashKey ^ zobristKeys[0][G1] ^ zobristKeys[2][16];
-  EvaluationCacheEntry& entry = tables.evaluationCache[key & (SHELTER_CACHE_ENTRIES - 1)];
+  EvaluationCacheEntry& entry = tables.evaluationCache->shelterCache[key & (SHELTER_CACHE_ENTRIES - 1)];
 
   EvaluationScratch first = preparedScratch(position);
-  evaluateKingSafety(position, first, WHITE, tables.evaluationCache.get());
+  evaluateActiveKingsSafety(position, first, tables.evaluationCache.get());
   EXPECT_EQ(entry.key, key);
   EXPECT_EQ(entry.shelterValue, 11);
 
   entry.shelterValue = 500;  // a stored value is trusted
   EvaluationScratch second = preparedScratch(position);
-  evaluateKingSafety(position, second, WHITE, tables.evaluationCache.get());
+  evaluateActiveKingsSafety(position, second, tables.evaluationCache.get());
   EXPECT_EQ(second.openingScore[WHITE], -500);
 
   entry.key ^= 1;  // another key in the slot is recomputed and overwritten
   EvaluationScratch third = preparedScratch(position);
-  evaluateKingSafety(position, third, WHITE, tables.evaluationCache.get());
+  evaluateActiveKingsSafety(position, third, tables.evaluationCache.get());
   EXPECT_EQ(third.openingScore[WHITE], -11);
   EXPECT_EQ(entry.key, key);
 
@@ -130,12 +132,16 @@ TEST(KingSafety, ShelterComesFromTheCacheWhenTheKeyMatches) {
   const Position black = positionFromFen("6k1/5ppp/8/8/8/8/8/RQ4K1 b - - 0 1");
   const std::uint64_t blackKey = black.pawnHashKey ^ zobristKeys[1][G8] ^ zobristKeys[2][32];
   EvaluationScratch scratch = preparedScratch(black);
-  evaluateKingSafety(black, scratch, BLACK, tables.evaluationCache.get());
-  EXPECT_EQ(tables.evaluationCache[blackKey & (SHELTER_CACHE_ENTRIES - 1)].key, blackKey);
+  ASSERT_TRUE(scratch.kingSafetyActive[BLACK]);
+  ASSERT_FALSE(scratch.kingSafetyActive[WHITE]);
+  evaluateActiveKingsSafety(black, scratch, tables.evaluationCache.get());
+  EXPECT_EQ(tables.evaluationCache->shelterCache[blackKey & (SHELTER_CACHE_ENTRIES - 1)].key, blackKey);
   EXPECT_EQ(scratch.openingScore[BLACK], -11);
 
+  tables.evaluationCache->termsCache[TERMS_CACHE_ENTRIES - 1].key = 1;
   clearEvaluationCache(tables.evaluationCache.get());
-  for (int i = 0; i < EVALUATION_CACHE_ENTRIES; ++i) ASSERT_EQ(tables.evaluationCache[i].key, 0u);
+  for (const EvaluationCacheEntry& shelter : tables.evaluationCache->shelterCache) ASSERT_EQ(shelter.key, 0u);
+  for (const TermsCacheEntry& terms : tables.evaluationCache->termsCache) ASSERT_EQ(terms.key, 0u);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "eval/eval_test_support.h"
-#include "eval/sample_positions.h"
 #include "movegen/static_exchange.h"
+#include "sample_positions.h"
 
 namespace {
 
@@ -85,11 +85,13 @@ TEST(PassedPawns, TheStepTestAgreesWithTheExchange) {
   for (Position& position : sample_positions::randomWalks(sample_positions::builtInFens(), 8, 80, 2, 20261222)) {
     for (Bitboard pawns = position.piecesOfType[WHITE_PAWN] | position.piecesOfType[BLACK_PAWN]; pawns;) {
       const Square pawn = popHighestSquare(pawns);
-      const Square stop = colourOf(position.board[pawn]) == WHITE ? pawn + 8 : pawn - 8;
+      const bool white = colourOf(position.board[pawn]) == WHITE;
+      const Square stop = white ? pawn + 8 : pawn - 8;
       if (position.board[stop] != NO_PIECE) continue;
       const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
       const bool expected = staticExchangeAtLeast(position, makeMoveWord(pawn, stop, promotion), 0);
-      ASSERT_EQ(expected, pawnStepIsSafe(position, pawn)) << "pawn " << pawn;
+      const bool stepIsSafe = white ? pawnStepIsSafe<WHITE>(position, pawn) : pawnStepIsSafe<BLACK>(position, pawn);
+      ASSERT_EQ(expected, stepIsSafe) << "pawn " << pawn;
       steps += 1;
       safe += expected;
     }

@@ -8,10 +8,10 @@
 
 #include "board/make_move.h"
 #include "board/move_text.h"
-#include "eval/sample_positions.h"
 #include "movegen/move_list.h"
 #include "movegen/move_picker.h"
 #include "movegen/perft.h"
+#include "sample_positions.h"
 #include "test_support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "board/attacks.h"
 #include "board/move_text.h"
 #include "board/position.h"
-#include "eval/sample_positions.h"
 #include "movegen/move_picker.h"
+#include "sample_positions.h"
 #include "test_support.h"
 
 namespace {

@@ -44,6 +44,11 @@ TEST(UciEndToEnd, UciAnswerIsExactlyTheIdAndOptionLines) {
       "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
       "option name Move Overhead type spin default 0 min 0 max 5000",
       "option name Clear Hash type button",
+      "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+      "option name Syzygy50MoveRule type check default true",
+      "option name OwnBook type check default false",
+      "option name Book File type string default <empty>",
+      "option name Book Best Move type check default false",
       "uciok",
   };
   EXPECT_EQ(expected, lines);

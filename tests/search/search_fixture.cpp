@@ -7,7 +7,7 @@ SearchFixture::SearchFixture() : context_(std::make_unique<SearchContext>()) {
   initializeEngineForTests();
   allocateTable(table_, 18);
   pawnHashTable_ = std::make_unique<PawnHashEntry[]>(PAWN_HASH_ENTRIES);
-  evaluationCache_ = std::make_unique<EvaluationCacheEntry[]>(EVALUATION_CACHE_ENTRIES);
+  evaluationCache_ = std::make_unique<EvaluationCache>();
   for (auto& table : history_) table = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
 }
 

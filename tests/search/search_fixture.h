@@ -21,6 +21,6 @@ class SearchFixture {
   std::unique_ptr<SearchContext> context_;
   TranspositionTable table_;
   std::unique_ptr<PawnHashEntry[]> pawnHashTable_;
-  std::unique_ptr<EvaluationCacheEntry[]> evaluationCache_;
+  std::unique_ptr<EvaluationCache> evaluationCache_;
   std::unique_ptr<std::uint16_t[]> history_[3];
 };

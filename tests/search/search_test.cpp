@@ -114,7 +114,7 @@ TEST(Search, RepeatingAGamePositionScoresAsADraw) {
   SearchContext& context = fixture.context();
   TranspositionTable* table = context.transpositionTable;
   PawnHashEntry* pawns = context.pawnHashTable;
-  EvaluationCacheEntry* cache = context.evaluationCache;
+  EvaluationCache* cache = context.evaluationCache;
   setUpFromGame(game, context);
   context.transpositionTable = table;
   context.pawnHashTable = pawns;

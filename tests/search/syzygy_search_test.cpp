@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,64 @@ TEST_F(UciSyzygy, DrawnEndingsAreHeldAndScoredAsDraws) {
   EXPECT_EQ("e8e7", engineMove("4k3/8/8/4K3/4P3/8/8/8 b - - 0 1", lines));
   EXPECT_EQ("cp 0", finalScore(lines));
   EXPECT_GT(finalTablebaseHits(lines), 0);
+}
+
+// With several lines the root filter gives the first; the other lines come from the
+// remaining moves, ranked by the tables, and read as their own verdicts.
+TEST_F(UciSyzygy, SeveralLinesAtARootInTheTablesRankByTheirVerdicts) {
+  struct Case {
+    const char* fen;
+    std::vector<std::string> scores;  // line by line; "win" is cp 29000 or a mate
+  };
+  const Case cases[] = {
+      // Only the knight's way back holds the draw; every king move loses.
+      {"8/6P1/6K1/k2n4/8/8/8/8 b - - 0 60", {"cp 0", "cp -29000", "cp -29000", "cp -29000"}},
+      {"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", {"win", "win", "win"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    std::vector<std::string> single;
+    engine.send("setoption name MultiPV value 1");
+    const std::string played = engineMove(c.fen, single);
+    engine.send("setoption name MultiPV value " + std::to_string(c.scores.size()));
+    engine.send("position fen " + std::string(c.fen));
+    engine.send("go depth 8");
+    const std::vector<std::string> lines = engine.readUntil("bestmove", seconds(60));
+    ASSERT_FALSE(lines.empty());
+    std::vector<std::string> scores, moves;
+    for (auto line = lines.rbegin() + 1; line != lines.rend() && scores.size() < c.scores.size(); ++line) {
+      const std::string rank = tokenAfter(*line, "multipv");
+      if (rank.empty()) continue;
+      EXPECT_EQ(std::to_string(c.scores.size() - scores.size()), rank) << *line;
+      const std::string score = finalScore({*line});
+      scores.insert(scores.begin(), score == "cp 29000" || score.rfind("mate ", 0) == 0 ? "win" : score);
+      moves.insert(moves.begin(), tokenAfter(*line, "pv"));
+    }
+    EXPECT_EQ(c.scores, scores);
+    EXPECT_EQ(moves.size(), std::set<std::string>(moves.begin(), moves.end()).size());
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(tokenAfter(lines.back(), "bestmove"), moves[0]);
+    if (c.scores[0] == "cp 0") {
+      EXPECT_EQ(played, moves[0]);  // the only move that holds
+    }
+  }
+}
+
+TEST_F(UciSyzygy, TheProbeLimitAndTheFiftyMoveRuleOptionsApply) {
+  std::vector<std::string> lines;
+  const char* spoiled = "8/6k1/6B1/8/8/8/5N2/1K6 w - - 60 100";  // 58 plies to mate, 60 on the clock
+  engineMove(spoiled, lines);
+  EXPECT_EQ("cp 0", finalScore(lines));
+  engine.send("setoption name Syzygy50MoveRule value false");
+  engineMove(spoiled, lines);
+  EXPECT_EQ("cp 29000", finalScore(lines));
+  engine.send("setoption name SyzygyProbeLimit value 0");
+  engineMove("8/8/8/8/8/2k5/8/KQ6 w - - 0 1", lines);
+  EXPECT_EQ(0, finalTablebaseHits(lines));
+  // Four men: the root is searched, not decided by the tables.
+  engine.send("setoption name SyzygyProbeLimit value 3");
+  engineMove("8/8/8/8/3k4/8/8/KBN5 w - - 0 1", lines);
+  EXPECT_NE("cp 29000", finalScore(lines));
 }
 
 TEST_F(UciSyzygy, AMissingDirectoryIsLoggedAndProbingStaysOff) {

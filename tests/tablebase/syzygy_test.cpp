@@ -29,7 +29,10 @@ class SyzygyTest : public testing::Test {
     initializeEngineForTests();
     setProtocolMode(true);
   }
-  void TearDown() override { initialiseSyzygy(""); }
+  void TearDown() override {
+    initialiseSyzygy("");
+    setSyzygyLimits(SYZYGY_MOST_MEN, true);
+  }
   static void loadTables() {
     ASSERT_GT(initialiseSyzygy(TABLES.c_str()), 0);
     ASSERT_TRUE(syzygyAvailable);
@@ -373,6 +376,35 @@ TEST_F(SyzygyTest, RootCountsTheHalfMoveClockAgainstTheFiftyMoveRule) {
     std::vector<std::string> kept;
     for (int i = 0; i < list.numberOfMoves; ++i) kept.push_back(formatMove(list.moves[i]));
     EXPECT_EQ(kept, expected);
+  }
+}
+
+// "SyzygyProbeLimit" keeps larger positions from the tables, 0 all of them;
+// without "Syzygy50MoveRule" a win the clock spoils is a win again.
+TEST_F(SyzygyTest, TheProbeLimitAndTheFiftyMoveRuleOptionsApply) {
+  loadTables();
+  const char* threeMen = "8/8/8/8/8/2k5/8/KQ6 w - - 0 1";
+  const char* fourMen = "8/8/8/8/3k4/8/8/KBN5 w - - 0 1";
+  setSyzygyLimits(3, true);
+  EXPECT_EQ(SYZYGY_WIN, wdlOf(threeMen));
+  EXPECT_EQ(SYZYGY_NO_RESULT, wdlOf(fourMen));
+  setSyzygyLimits(0, true);
+  EXPECT_FALSE(syzygyAvailable);
+  EXPECT_EQ(SYZYGY_NO_RESULT, wdlOf(threeMen));
+  setSyzygyLimits(SYZYGY_MOST_MEN, true);
+  EXPECT_EQ(SYZYGY_WIN, wdlOf(fourMen));
+
+  // Knight and bishop need 58 plies to the mate here; with 60 on the clock the
+  // rule spoils the win.
+  const char* spoiled = "8/6k1/6B1/8/8/8/5N2/1K6 w - - 60 100";
+  for (bool rule : {true, false}) {
+    setSyzygyLimits(SYZYGY_MOST_MEN, rule);
+    auto context = contextFromFen(spoiled);
+    MoveList list;
+    getLegalMoves(*context, list);
+    int verdict = 99;
+    ASSERT_EQ(1, syzygyRootMoves(context->position, list, verdict));
+    EXPECT_EQ(rule ? SYZYGY_DRAW : SYZYGY_WIN, verdict) << rule;
   }
 }
 

@@ -1,5 +1,6 @@
-// Varied positions for evaluation tests and the evaluation benchmark: a set of
-// start positions, each followed by random legal moves from a fixed seed.
+// Varied positions for the evaluation and move generation tests and the evaluation
+// benchmark: a set of start positions, each followed by random legal moves from a
+// fixed seed.
 // Header-only so that the benchmark can use it too.
 #pragma once
 

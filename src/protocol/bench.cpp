@@ -1,7 +1,8 @@
-#include "tools/bench.h"
+#include "protocol/bench.h"
 
 #include <memory>
 
+#include "base/clock.h"
 #include "base/output.h"
 #include "board/fen.h"
 #include "protocol/search_report.h"
