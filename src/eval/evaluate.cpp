@@ -1,5 +1,6 @@
 #include "eval/evaluate.h"
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "eval/endgame_scale.h"
 #include "eval/evaluation_scratch.h"
@@ -60,7 +61,7 @@ void recordOutcome(EvaluationTrace* trace, int strongSide, int scale, int total,
 
   // 6. Set-up of the full evaluation.
   for (int colour = WHITE; colour <= BLACK; ++colour) {
-    scratch.pawnAttacks[colour] = pawnAttackSet(position.piecesOfType[PAWN | colour], colour);
+    scratch.pawnAttacks[colour] = squaresAttackedByPawns(position.piecesOfType[PAWN | colour], colour);
     scratch.passedPawns[colour] = entry.passedPawns[colour];
     scratch.holes[colour] = entry.holes[colour];
     scratch.passerPotential[colour] = entry.passerPotential[colour];

@@ -32,13 +32,6 @@ inline PawnHashEntry& pawnHashEntry(PawnHashEntry* table, std::uint64_t pawnKey)
   __builtin_prefetch(&pawnHashEntry(table, pawnKey));
 }
 
-// The squares the pawns of a colour attack.
-inline Bitboard pawnAttackSet(Bitboard pawns, int colour) {
-  const Bitboard east = (pawns << 1) & bitboards.notFileA;
-  const Bitboard west = (pawns >> 1) & bitboards.notFileH;
-  return colour == WHITE ? (east | west) << 8 : (east | west) >> 8;
-}
-
 // Fills every pawn set of the scratch record from the two pawn bitboards.
 void analysePawns(const Position& position, EvaluationScratch& scratch);
 
