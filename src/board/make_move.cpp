@@ -138,6 +138,7 @@ int makeMove(Position& position, PlyRecord& record, Move move, std::uint64_t key
   assert(holdsNodeStateOf(record, position));
   assert(keyAfter == keyAfterMove(position, move));
   record.moveOutstanding = 1;
+  record.keyAfterOutstandingMove = keyAfter;
 #endif
   record.currentMove = move;
   position.hashKey = keyAfter;
@@ -185,7 +186,9 @@ int makeMove(Position& position, PlyRecord& record, Move move, std::uint64_t key
 
 void unmakeMove(Position& position, PlyRecord& record) {
 #ifndef NDEBUG
+  // Taken back from the record it was made from, from the position it led to.
   assert(record.moveOutstanding == 1);
+  assert(position.hashKey == record.keyAfterOutstandingMove);
   record.moveOutstanding = 0;
 #endif
   // Every field but the board and the piece sets comes back whole from the node's save.

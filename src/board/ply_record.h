@@ -42,9 +42,11 @@ struct PlyRecord {
   std::uint64_t pawnHashKey;
 
 #ifndef NDEBUG
-  // Debug builds: a move made from this record and not yet taken back.
+  // Debug builds: a move made from this record and not yet taken back, and the key of
+  // the position it led to, which the unmake must find.
+  std::uint64_t keyAfterOutstandingMove;
   std::uint8_t moveOutstanding;
-  std::uint8_t padding[95];
+  std::uint8_t padding[87];
 #else
   // A power-of-two size makes finding a ply's record one shift.
   std::uint8_t padding[96];
