@@ -31,24 +31,6 @@ inline void insertSorted(Move* moves, int& count, Move move) {
   count += 1;
 }
 
-// insertSorted for the long quiet lists: with the first entry checked once, the scan
-// needs no test for the start of the list, which most insertions there never reach.
-inline void insertSortedIntoLongList(Move* moves, int& count, Move move) {
-  if (count >= MAX_MOVES) return;
-  const std::int32_t bound = static_cast<std::int32_t>(move & 0xFFFF0000u);
-  int at = count;
-  if (at == 0 || static_cast<std::int32_t>(moves[0]) < bound) {
-    for (; at > 0; --at) moves[at] = moves[at - 1];
-  } else {
-    while (static_cast<std::int32_t>(moves[at - 1]) < bound) {
-      moves[at] = moves[at - 1];
-      at -= 1;
-    }
-  }
-  moves[at] = move;
-  count += 1;
-}
-
 // A stage's moves being generated, with the count held locally (the stores into the
 // move array would otherwise force it back to memory after every move).
 struct SortedMoves {
@@ -57,7 +39,6 @@ struct SortedMoves {
 
   explicit SortedMoves(MoveList& list) : moves(list.moves) {}
   void insert(Move move) { insertSorted(moves, count, move); }
-  void insertIntoLongList(Move move) { insertSortedIntoLongList(moves, count, move); }
   void remove(Move move) {
     for (int i = 0; i < count; ++i) {
       if (!sameMove(moves[i], move)) continue;
@@ -340,7 +321,7 @@ void generateQuietMoves(MoveList& list) {
     const std::uint16_t* pieceHistory = history + historyPieceOffset[position.board[from]] + positionOffset;
     while (targets != 0) {
       const Square to = popHighestSquare(targets);
-      sorted.insertIntoLongList(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
+      sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
     }
   }
   list.numberOfMoves = sorted.count;
