@@ -28,8 +28,7 @@ enum AttackerColours { ONE_COLOUR, BOTH_COLOURS };
 // occupancy. The sliding lookups only for sliders on the square's lines: mostly there
 // are none, and the magic tables are too large to stay in the cache.
 template <AttackerColours COLOURS = ONE_COLOUR>
-[[gnu::always_inline]] inline Bitboard attackersOf(const Position& position, Square square, Bitboard occupancy,
-                                                   int colour = WHITE) {
+inline Bitboard attackersOf(const Position& position, Square square, Bitboard occupancy, int colour = WHITE) {
   const Bitboard* pieces = position.piecesOfType;
   Bitboard attackers, rooks, bishops;
   if constexpr (COLOURS == BOTH_COLOURS) {

@@ -22,9 +22,8 @@ inline void subtractPieceSquare(Position& position, int colour, Piece piece, Squ
 
 inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 
-// The captured piece leaves the to-square. Inlined by force, like the pawn move's
-// part: a call costs the make more than the code it would save.
-[[gnu::always_inline]] inline void removeCapturedPiece(Position& position, Piece captured, Square to) {
+// The captured piece leaves the to-square.
+inline void removeCapturedPiece(Position& position, Piece captured, Square to) {
   const int opponent = colourOf(captured);
   const Bitboard toBit = bitOf(to);
   position.halfMoveClock = 0;
@@ -42,8 +41,7 @@ inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 
 // A pawn move's own effects: the pawn key, the double step's en-passant square, the
 // pawn taken en passant, the promotion.
-[[gnu::always_inline]] inline void finishPawnMove(Position& position, PlyRecord& record, Move move, Piece pawn,
-                                                  Square enPassantBefore) {
+inline void finishPawnMove(Position& position, PlyRecord& record, Move move, Piece pawn, Square enPassantBefore) {
   const Square from = moveFrom(move);
   const Square to = moveTo(move);
   const int mover = colourOf(pawn);
@@ -84,7 +82,8 @@ inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
 }
 
 // The rook's half of castling, and whether the king started on or crossed an
-// attacked square (with allPieces still as before the move).
+// attacked square (with allPieces still as before the move). Out of line for the
+// profiled clang build (make build): inlined, it slows every other make.
 [[gnu::noinline]] int castleRook(Position& position, PlyRecord& record, Square from, Square to) {
   const int mover = colourOf(position.board[to]);
   const Square rookFrom = positionTables.castlingRookSquare[to];

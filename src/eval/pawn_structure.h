@@ -28,7 +28,7 @@ inline PawnHashEntry& pawnHashEntry(PawnHashEntry* table, std::uint64_t pawnKey)
 
 // Starts loading a pawn key's entry into the cache, so that the evaluation soon after
 // does not wait on memory for it.
-[[gnu::always_inline]] inline void prefetchPawnHashEntry(PawnHashEntry* table, std::uint64_t pawnKey) {
+inline void prefetchPawnHashEntry(PawnHashEntry* table, std::uint64_t pawnKey) {
   __builtin_prefetch(&pawnHashEntry(table, pawnKey));
 }
 

@@ -431,7 +431,7 @@ namespace {
 // A piece's checking moves into the stage's list, valued by history, without the
 // hash move and the killers already handed out; returns them. Out of line, with the
 // killers and the history row found here, because most calls of the check generator
-// find no checking move at all.
+// find no checking move at all; the profiled clang build (make build) would inline it.
 [[gnu::noinline]] Bitboard addCheckingMoves(MoveList& list, SortedMoves& sorted, Square from, Bitboard chosen) {
   const Position& position = *list.position;
   if (from == moveFrom(list.hashMove)) chosen &= ~bitOf(moveTo(list.hashMove));

@@ -62,7 +62,8 @@ inline void removeRecapturer(const Bitboard* pieces, Square to, Square recapture
 // least what the capture before left it needing, so that the walk ends as soon as the
 // answer is known: a capture that cannot take that much fails, the last capture
 // succeeds, and a capture after which the other side needs nothing fails (a side may
-// always stop recapturing).
+// always stop recapturing). Out of line for the profiled clang build (make build):
+// inlined into the picker, it slows the picker's common path.
 [[gnu::noinline]] bool exchangeWalkAtLeast(const Position& position, Move move, int threshold) {
   const Bitboard* pieces = position.piecesOfType;
   const Square to = moveTo(move);

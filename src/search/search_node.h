@@ -65,9 +65,8 @@ inline void inheritKillers(SearchContext& context, int ply) {
 // Starts loading the entries of the evaluation's tables that the position just reached
 // from the record's node reads and that the move changed: the pawn hash entry when
 // pawns changed, the kings' shelter entries when pawns, a king or the castling rights
-// did (otherwise they are the parent's, already in the cache). Inlined by force, like
-// the prefetches themselves, or GCC drops the call.
-[[gnu::always_inline]] inline void prefetchEvaluationEntries(const SearchContext& context, const PlyRecord& record) {
+// did (otherwise they are the parent's, already in the cache).
+inline void prefetchEvaluationEntries(const SearchContext& context, const PlyRecord& record) {
   const Position& position = context.position;
   const int mover = record.activeColour;
   const bool pawnsChanged = position.pawnHashKey != record.pawnHashKey;
