@@ -20,7 +20,7 @@ void perftFromStart(benchmark::State& state, int depth, bool withPicker = false)
   setUpFromFen(*context, START_FEN);
   std::uint64_t leaves = 0;
   for (auto _ : state) {
-    leaves = withPicker ? countLeavesWithPicker(*context, depth) : perft(*context, depth);
+    leaves = withPicker ? countLeavesWithPicker(context->position, depth) : perft(context->position, depth);
     benchmark::DoNotOptimize(leaves);
   }
   state.counters["leaves"] = static_cast<double>(leaves);

@@ -44,3 +44,37 @@ std::string readFile(const std::filesystem::path& path) {
   content << in.rdbuf();
   return content.str();
 }
+
+Bitboard walkedAttacks(Piece piece, Square from, Bitboard occupancy) {
+  static constexpr int STRAIGHT[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  static constexpr int DIAGONAL[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  static constexpr int KNIGHT_JUMPS[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  Bitboard attacks = 0;
+  const auto step = [&](int files, int ranks, bool slides) {
+    for (int file = fileOf(from) + files, rank = rankOf(from) + ranks; file >= 0 && file < 8 && rank >= 0 && rank < 8;
+         file += files, rank += ranks) {
+      attacks |= Bitboard{1} << squareAt(file, rank);
+      if (!slides || (occupancy >> squareAt(file, rank) & 1) != 0) break;
+    }
+  };
+  const Piece kind = kindOf(piece);
+  if (kind == PAWN) {
+    const int forward = colourOf(piece) == WHITE ? 1 : -1;
+    step(-1, forward, false);
+    step(1, forward, false);
+  }
+  if (kind == KNIGHT) {
+    for (const auto& jump : KNIGHT_JUMPS) step(jump[0], jump[1], false);
+  }
+  if (kind == KING) {
+    for (const auto& line : STRAIGHT) step(line[0], line[1], false);
+    for (const auto& line : DIAGONAL) step(line[0], line[1], false);
+  }
+  if (kind == ROOK || kind == QUEEN) {
+    for (const auto& line : STRAIGHT) step(line[0], line[1], true);
+  }
+  if (kind == BISHOP || kind == QUEEN) {
+    for (const auto& line : DIAGONAL) step(line[0], line[1], true);
+  }
+  return attacks;
+}

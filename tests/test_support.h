@@ -28,3 +28,7 @@ class ScopedTempDirectory {
 std::unique_ptr<SearchContext> contextFromFen(const std::string& fen);
 
 std::string readFile(const std::filesystem::path& path);
+
+// The squares a piece attacks through the occupancy, found by stepping out from its
+// square one square at a time: the slow reference of the attack tables and tests.
+Bitboard walkedAttacks(Piece piece, Square from, Bitboard occupancy);

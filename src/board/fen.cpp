@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "search/search_context.h"
 
 namespace {
 
@@ -152,11 +151,4 @@ void writeFen(const Position& position, char* buffer) {
     *out++ = static_cast<char>('1' + rankOf(position.enPassantSquare));
   }
   std::snprintf(out, 32, " %i %i", position.halfMoveClock, position.moveNumber);
-}
-
-void setUpFromFen(SearchContext& context, const char* text) {
-  context.ply = 0;
-  readFen(text, context.position);
-  initializeContext(context);
-  context.rootPosition = context.position;
 }

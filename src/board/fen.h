@@ -1,9 +1,7 @@
-// Forsyth-Edwards Notation: reading, writing, and setting a search context up from it.
+// Forsyth-Edwards Notation: reading and writing.
 #pragma once
 
 #include "board/types.h"
-
-struct SearchContext;
 
 // Reads the board, side to move, castling rights, en-passant square and both move
 // counters; the derived fields are left to completePosition. Returns 0, or -1 at
@@ -13,6 +11,3 @@ int readFen(const char* text, Position& position);
 
 // Writes the FEN of a position; the buffer must hold at least 100 characters.
 void writeFen(const Position& position, char* buffer);
-
-// Puts the position of a FEN text into a context as a search root.
-void setUpFromFen(SearchContext& context, const char* text);

@@ -3,23 +3,6 @@
 #include "board/bitboard.h"
 #include "board/make_move.h"
 #include "board/position.h"
-#include "search/search_context.h"
-
-bool isSquareAttacked(const Position& position, Square square, int attacker, Bitboard occupancy) {
-  const Bitboard* pieces = position.piecesOfType;
-  if (bitboards.pieceAttacks[PAWN | (1 - attacker)][square] & pieces[PAWN | attacker]) return true;
-  if (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT | attacker]) return true;
-  if (bitboards.pieceAttacks[KING][square] & (Bitboard{1} << position.kingSquare[attacker])) return true;
-  // The sliding lookups only for sliders on the square's lines: most of the time
-  // there are none, and the magic tables are too large to stay in the cache.
-  const Bitboard queens = pieces[QUEEN | attacker];
-  const Bitboard rooks = queens | pieces[ROOK | attacker];
-  if ((bitboards.pieceAttacks[ROOK][square] & rooks) != 0 && (rookAttacks(square, occupancy) & rooks) != 0) {
-    return true;
-  }
-  const Bitboard bishops = queens | pieces[BISHOP | attacker];
-  return (bitboards.pieceAttacks[BISHOP][square] & bishops) != 0 && (bishopAttacks(square, occupancy) & bishops) != 0;
-}
 
 bool sideToMoveInCheck(const Position& position) {
   const int colour = position.activeColour;
@@ -61,37 +44,25 @@ bool isPseudoLegalMove(const Position& position, Move move) {
       targets |= bitboards.pieceAttacks[piece][from] & occupancy;
       break;
     }
-    case KNIGHT: targets = bitboards.pieceAttacks[KNIGHT][from]; break;
-    case KING: targets = bitboards.pieceAttacks[KING][from]; break;
-    case ROOK: targets = rookAttacks(from, occupancy); break;
-    case BISHOP: targets = bishopAttacks(from, occupancy); break;
-    case QUEEN: targets = queenAttacks(from, occupancy); break;
-    default: return false;
+    default: targets = pieceAttacksFrom(piece, from, occupancy); break;
   }
   targets &= ~position.piecesOfColour[colour];
 
   if (kind == KING && (position.castlingRights & castlingRightsOfColour[colour]) != 0) {
-    const int backRank = colour == WHITE ? static_cast<int>(position.allPieces & 0xFF)
-                                         : static_cast<int>(position.allPieces >> 56);
-    targets |= bitboards.castlingTargets[colour][position.castlingRights][backRank];
+    targets |= castlingTargetsOf(position, colour);
   }
   return (targets & bitboards.squareBit[to]) != 0;
 }
 
 bool isLegalMove(const Position& position, Move move) {
   if (!isPseudoLegalMove(position, move)) return false;
-  // A few undo records are all a single move needs, so the scratch context is
-  // kept per thread instead of being built on the stack at every call.
-  thread_local SearchContext scratch;
-  scratch.ply = 0;
-  scratch.position = position;
+  // Made on a copy, which is then dropped: no unmake.
+  Position scratch = position;
+  PlyRecord record{};
+  saveNodeState(scratch, record);
   const int mover = position.activeColour;
-  const bool castlingThroughAttack = makeMove(scratch, moveBits(move)) != 0;
-  const bool legal =
-      !castlingThroughAttack &&
-      !isSquareAttacked(scratch.position, scratch.position.kingSquare[mover], 1 - mover, scratch.position.allPieces);
-  unmakeMove(scratch);
-  return legal;
+  const bool castlingThroughAttack = makeMove(scratch, record, move, keyAfterMove(scratch, move)) != 0;
+  return !castlingThroughAttack && !isSquareAttacked(scratch, scratch.kingSquare[mover], 1 - mover, scratch.allPieces);
 }
 
 bool hasOneKingPerSide(const Position& position) {

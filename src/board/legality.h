@@ -1,11 +1,10 @@
-// Attack tests and the legality tests for moves that do not come from the generators.
+// The legality tests for moves that do not come from the generators, and the narrow
+// tests the search makes after a move.
 #pragma once
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/types.h"
-
-// Whether a piece of colour `attacker` attacks the square, given the occupancy.
-bool isSquareAttacked(const Position& position, Square square, int attacker, Bitboard occupancy);
 
 // Whether the side to move's king is attacked.
 bool sideToMoveInCheck(const Position& position);
@@ -31,43 +30,6 @@ bool isSearchablePosition(const Position& position);
 // directly, by discovery, by the castling rook or through an en-passant capture.
 // The enemy king must not be attacked before, as in every legal position.
 bool moveGivesCheck(const Position& position, Move move);
-
-// The pieces of the colour that attack the square on an empty board: the only ones
-// that can ever attack it, whatever moves or is taken first.
-inline Bitboard attackersOnEmptyBoard(const Position& position, Square square, int colour) {
-  const Bitboard* pieces = position.piecesOfType + colour;  // piece codes are kind | colour
-  return (bitboards.pieceAttacks[PAWN | (1 - colour)][square] & pieces[PAWN]) |
-         (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT]) |
-         (bitboards.pieceAttacks[KING][square] & pieces[KING]) |
-         (bitboards.pieceAttacks[ROOK][square] & (pieces[ROOK] | pieces[QUEEN])) |
-         (bitboards.pieceAttacks[BISHOP][square] & (pieces[BISHOP] | pieces[QUEEN]));
-}
-
-// Whether a piece standing on `from`, of table index `attackIndex` (the piece code for
-// a pawn, the kind otherwise), attacks the target through the occupancy: nothing may
-// stand between, which never happens for a knight, a pawn or a king.
-inline bool attacksDirectly(Piece attackIndex, Square from, Square target, Bitboard occupancy) {
-  return (bitboards.pieceAttacks[attackIndex][from] & bitboards.squareBit[target]) != 0 &&
-         (bitboards.squaresBetween[from][target] & occupancy) == 0;
-}
-
-// Whether a slider of colour `attacker` attacks the square along the line from it
-// through `vacated` and beyond, given the occupancy: all that a piece leaving
-// `vacated` can uncover.
-inline bool attackedThroughVacated(const Position& position, Square square, Square vacated, int attacker,
-                                   Bitboard occupancy) {
-  const Bitboard vacatedBit = Bitboard{1} << vacated;
-  if ((bitboards.pieceAttacks[QUEEN][square] & vacatedBit) == 0) return false;
-  const Bitboard* pieces = position.piecesOfType;
-  const Bitboard beyond = bitboards.squaresBehind[vacated][square];
-  const Bitboard queens = pieces[QUEEN | attacker];
-  if ((bitboards.pieceAttacks[ROOK][square] & vacatedBit) != 0) {
-    const Bitboard rooks = beyond & (queens | pieces[ROOK | attacker]);
-    return rooks != 0 && (rookAttacks(square, occupancy) & rooks) != 0;
-  }
-  const Bitboard bishops = beyond & (queens | pieces[BISHOP | attacker]);
-  return bishops != 0 && (bishopAttacks(square, occupancy) & bishops) != 0;
-}
 
 // The search tests each move after making it, and most moves allow a narrower test
 // than a full attack test, decided before the move is made. Out of check, a move of a

@@ -1,5 +1,6 @@
 #include "eval/evaluate.h"
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "eval/endgame_scale.h"
 #include "eval/evaluation_scratch.h"
@@ -54,13 +55,13 @@ void recordOutcome(EvaluationTrace* trace, int strongSide, int scale, int total,
 
 // Steps 6 to 13: the piece, passer, king-safety and enemy-half terms, blended, from the
 // side to move's view. They depend on the position alone, not on the window.
-[[gnu::always_inline]] inline int evaluateTerms(const Position& position, const PawnHashEntry& entry, int phase,
-                                                EvaluationCache* evaluationCache, EvaluationTrace* trace) {
+inline int evaluateTerms(const Position& position, const PawnHashEntry& entry, int phase,
+                         EvaluationCache* evaluationCache, EvaluationTrace* trace) {
   EvaluationScratch scratch;
 
   // 6. Set-up of the full evaluation.
   for (int colour = WHITE; colour <= BLACK; ++colour) {
-    scratch.pawnAttacks[colour] = pawnAttackSet(position.piecesOfType[PAWN | colour], colour);
+    scratch.pawnAttacks[colour] = squaresAttackedByPawns(position.piecesOfType[PAWN | colour], colour);
     scratch.passedPawns[colour] = entry.passedPawns[colour];
     scratch.holes[colour] = entry.holes[colour];
     scratch.passerPotential[colour] = entry.passerPotential[colour];
@@ -122,9 +123,8 @@ void recordOutcome(EvaluationTrace* trace, int strongSide, int scale, int total,
   return position.activeColour == BLACK ? -rest : rest;
 }
 
-// Inlined into both entry points, so that the search's copy has no trace tests left.
-[[gnu::always_inline]] inline int evaluate(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
-                                           EvaluationCache* evaluationCache, EvaluationTrace* trace) {
+inline int evaluate(const Position& position, int alpha, int beta, PawnHashEntry* pawnHashTable,
+                    EvaluationCache* evaluationCache, EvaluationTrace* trace) {
   const int sideToMove = position.activeColour;
   // Started now, the load of the terms entry has the pawn and material work to hide behind.
   TermsCacheEntry* const terms = &termsCacheEntry(evaluationCache, position.hashKey);

@@ -49,7 +49,7 @@ inline TermsCacheEntry& termsCacheEntry(EvaluationCache* cache, std::uint64_t ha
 }
 
 // Starts loading a shelter key's entry into the cache ahead of the evaluation that reads it.
-[[gnu::always_inline]] inline void prefetchShelterCacheEntry(EvaluationCache* cache, std::uint64_t shelterKey) {
+inline void prefetchShelterCacheEntry(EvaluationCache* cache, std::uint64_t shelterKey) {
   __builtin_prefetch(&shelterCacheEntry(cache, shelterKey));
 }
 

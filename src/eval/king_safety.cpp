@@ -65,8 +65,7 @@ namespace {
 
 // The king safety of one colour's king, with the colour known at compile time.
 template <int KING_COLOUR>
-[[gnu::always_inline]] inline void evaluateKingSafety(const Position& position, EvaluationScratch& scratch,
-                                                      EvaluationCache* evaluationCache) {
+inline void evaluateKingSafety(const Position& position, EvaluationScratch& scratch, EvaluationCache* evaluationCache) {
   constexpr int kingColour = KING_COLOUR;
   constexpr int attacker = 1 - kingColour;
   const Square king = position.kingSquare[kingColour];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/bitboard.h"
+#include "board/attacks.h"
 #include "board/legality.h"
 #include "board/types.h"
 #include "eval/evaluation_scratch.h"
@@ -16,12 +17,12 @@ void evaluatePassedPawns(const Position& position, EvaluationScratch& scratch);
 // the exchange there, as the free-advance term asks it. Most stop squares are out of
 // the enemy's reach once the pawn stands there, and then the step is safe without the
 // exchange; on one that the enemy sees and that no piece of the own side can ever
-// cover, the pawn is simply lost. Forced inline into the loop over the passers.
+// cover, the pawn is simply lost.
 template <int COLOUR>
-[[gnu::always_inline]] inline bool pawnStepIsSafe(const Position& position, Square pawn) {
+inline bool pawnStepIsSafe(const Position& position, Square pawn) {
   const Square stop = COLOUR == WHITE ? pawn + 8 : pawn - 8;
   if (!isSquareAttacked(position, stop, 1 - COLOUR, position.allPieces & ~bitboards.squareBit[pawn])) return true;
   if (attackersOnEmptyBoard(position, stop, COLOUR) == 0) return false;
   const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
-  return staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
+  return staticExchangeAtLeast(position, makeMoveWord(pawn, stop, promotion), 0);
 }

@@ -1,5 +1,6 @@
 #include "eval/pawn_structure.h"
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 
 namespace {
@@ -41,7 +42,7 @@ Bitboard backwardFill(Bitboard x) {
 template <int COLOUR>
 void analyseSpans(const Position& position, EvaluationScratch& scratch) {
   const Bitboard own = position.piecesOfType[PAWN | COLOUR];
-  scratch.pawnAttacks[COLOUR] = pawnAttackSet(own, COLOUR);
+  scratch.pawnAttacks[COLOUR] = squaresAttackedByPawns(own, COLOUR);
   scratch.frontFill[COLOUR] = forwardFill<COLOUR>(own);
   scratch.rearSpan[COLOUR] = backwardFill<COLOUR>(backward<COLOUR>(own));
   scratch.attackSpan[COLOUR] = forwardFill<COLOUR>(scratch.pawnAttacks[COLOUR]);

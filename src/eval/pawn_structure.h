@@ -28,15 +28,8 @@ inline PawnHashEntry& pawnHashEntry(PawnHashEntry* table, std::uint64_t pawnKey)
 
 // Starts loading a pawn key's entry into the cache, so that the evaluation soon after
 // does not wait on memory for it.
-[[gnu::always_inline]] inline void prefetchPawnHashEntry(PawnHashEntry* table, std::uint64_t pawnKey) {
+inline void prefetchPawnHashEntry(PawnHashEntry* table, std::uint64_t pawnKey) {
   __builtin_prefetch(&pawnHashEntry(table, pawnKey));
-}
-
-// The squares the pawns of a colour attack.
-inline Bitboard pawnAttackSet(Bitboard pawns, int colour) {
-  const Bitboard east = (pawns << 1) & bitboards.notFileA;
-  const Bitboard west = (pawns >> 1) & bitboards.notFileH;
-  return colour == WHITE ? (east | west) << 8 : (east | west) >> 8;
 }
 
 // Fills every pawn set of the scratch record from the two pawn bitboards.

@@ -54,10 +54,9 @@ inline bool onStrongSeventh(const Position& position, int colour, Square square)
 constexpr int PASSER_FILE_PENALTY[8] = {12, 8, 5, 3, 3, 5, 8, 12};
 constexpr int BLOCKED_DIAGONAL_PENALTY[3] = {0, 8, 20};
 
-// The terms of one piece, for each colour on its own so that every colour test folds away;
-// inlined into the loops over the pieces, where a call cost a sixth of a rook's term.
+// The terms of one piece, for each colour on its own so that every colour test folds away.
 template <int COLOUR>
-[[gnu::always_inline]] inline void evaluateKnight(const Position& position, EvaluationScratch& scratch, Square square) {
+inline void evaluateKnight(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Bitboard attacks = bitboards.pieceAttacks[KNIGHT][square];
@@ -93,7 +92,7 @@ template <int COLOUR>
 }
 
 template <int COLOUR>
-[[gnu::always_inline]] inline void evaluateBishop(const Position& position, EvaluationScratch& scratch, Square square) {
+inline void evaluateBishop(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Bitboard attacks = bishopAttacks(square, position.allPieces);
@@ -139,7 +138,7 @@ template <int COLOUR>
 }
 
 template <int COLOUR>
-[[gnu::always_inline]] inline void evaluateRook(const Position& position, EvaluationScratch& scratch, Square square) {
+inline void evaluateRook(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
   const Bitboard attacks = rookAttacks(square, position.allPieces);
@@ -213,7 +212,7 @@ template <int COLOUR>
 }
 
 template <int COLOUR>
-[[gnu::always_inline]] inline void evaluateQueen(const Position& position, EvaluationScratch& scratch, Square square) {
+inline void evaluateQueen(const Position& position, EvaluationScratch& scratch, Square square) {
   constexpr int colour = COLOUR;
   constexpr int opponent = 1 - colour;
 

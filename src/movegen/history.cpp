@@ -1,6 +1,6 @@
 #include "movegen/history.h"
 
-#include "search/search_context.h"
+#include "board/ply_record.h"
 
 namespace {
 
@@ -15,13 +15,13 @@ void halveTable(std::uint16_t* table) {
 
 }  // namespace
 
-void resetHistoryTables(SearchContext& context) {
-  fillTable(context.historyValue, 0);
-  fillTable(context.historyTried, 1);
-  fillTable(context.historySuccess, 1);
+void resetHistoryTables(std::uint16_t* historyValue, std::uint16_t* historyTried, std::uint16_t* historySuccess) {
+  fillTable(historyValue, 0);
+  fillTable(historyTried, 1);
+  fillTable(historySuccess, 1);
 }
 
-void clearHistoryValues(SearchContext& context) { fillTable(context.historyValue, 0); }
+void clearHistoryValues(std::uint16_t* historyValue) { fillTable(historyValue, 0); }
 
 void addHistoryValue(std::uint16_t* historyValue, int index, int amount) {
   const int value = historyValue[index] + amount;
@@ -35,36 +35,24 @@ void recordKiller(PlyRecord& plyRecord, std::int32_t killer) {
   plyRecord.killerMove[0] = killer;
 }
 
-void updateHistoryAndKillers(SearchContext& context, Move bestMove, int depth, bool failedHigh,
-                             const std::int32_t* quietIndices, int numberOfQuietMoves) {
-  const Position& position = context.position;
-  const int bestIndex = historyIndex(position, bestMove);
-  addHistoryValue(context.historyValue, bestIndex, depth);
-  recordKiller(context.plyRecords[context.ply], killerWord(position, bestMove));
-  if (!failedHigh) return;
-
-  std::uint16_t* tried = context.historyTried;
-  std::uint16_t* success = context.historySuccess;
+void countCutOff(std::uint16_t* historyTried, std::uint16_t* historySuccess, const std::int32_t* quietIndices,
+                 int numberOfQuietMoves, int bestIndex) {
   for (int i = 0; i < numberOfQuietMoves; ++i) {
     const int index = quietIndices[i];
     if (index < 0 || index >= HISTORY_SIZE) continue;
-    tried[index] += 1;
-    if (tried[index] >= HISTORY_LIMIT) {
+    historyTried[index] += 1;
+    if (historyTried[index] >= HISTORY_LIMIT) {
       // Both tables together, so that the success rate keeps its meaning.
-      halveTable(tried);
-      halveTable(success);
+      halveTable(historyTried);
+      halveTable(historySuccess);
     }
   }
-  success[bestIndex] += 1;
+  historySuccess[bestIndex] += 1;
 }
 
-int historySuccessRate(const SearchContext& context, int index) {
-  const int tried = context.historyTried[index];
-  return context.historySuccess[index] * 100 / (tried > 0 ? tried : 1);
-}
-
-bool historySuccessRateBelow(const SearchContext& context, int index, int threshold) {
+bool historySuccessRateBelow(const std::uint16_t* historyTried, const std::uint16_t* historySuccess, int index,
+                             int threshold) {
   // success * 100 / tried < threshold exactly when success * 100 < threshold * tried.
-  const int tried = context.historyTried[index];
-  return context.historySuccess[index] * 100 < threshold * (tried > 0 ? tried : 1);
+  const int tried = historyTried[index];
+  return historySuccess[index] * 100 < threshold * (tried > 0 ? tried : 1);
 }

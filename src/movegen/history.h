@@ -6,7 +6,6 @@
 
 #include "board/types.h"
 
-struct SearchContext;
 struct PlyRecord;
 
 constexpr int HISTORY_SIZE = 49152;
@@ -40,10 +39,10 @@ inline std::int32_t killerWord(const Position& position, Move move) {
 }
 
 // Start of a search: historyValue all 0, historyTried and historySuccess all 1.
-void resetHistoryTables(SearchContext& context);
+void resetHistoryTables(std::uint16_t* historyValue, std::uint16_t* historyTried, std::uint16_t* historySuccess);
 
 // historyValue all 0 only (the mate search's reset).
-void clearHistoryValues(SearchContext& context);
+void clearHistoryValues(std::uint16_t* historyValue);
 
 // Adds to one historyValue entry, halving the table ((x + 1) / 2) when it then exceeds HISTORY_LIMIT.
 void addHistoryValue(std::uint16_t* historyValue, int index, int amount);
@@ -51,14 +50,14 @@ void addHistoryValue(std::uint16_t* historyValue, int index, int amount);
 // Makes the killer word killer 0 of the record (old killer 0 moves to 1) unless it already is.
 void recordKiller(PlyRecord& plyRecord, std::int32_t killer);
 
-// Node end, quiet best move, context at the node: value += depth, killer; on a fail-high a try per
-// quietIndices entry (the quiet moves searched, in order) and a success for the best move.
-void updateHistoryAndKillers(SearchContext& context, Move bestMove, int depth, bool failedHigh,
-                             const std::int32_t* quietIndices, int numberOfQuietMoves);
+// A node's cut-off by a quiet move: a try per quietIndices entry (the quiet moves
+// searched, in order), halving both count tables whenever a try reaches
+// HISTORY_LIMIT, then a success for the cutting move's index.
+void countCutOff(std::uint16_t* historyTried, std::uint16_t* historySuccess, const std::int32_t* quietIndices,
+                 int numberOfQuietMoves, int bestIndex);
 
-// historySuccess * 100 / historyTried of a history index (late-move pruning).
-int historySuccessRate(const SearchContext& context, int index);
-
-// Whether historySuccessRate of the index is below the threshold, decided without
-// the division (the search asks this for many quiet moves).
-bool historySuccessRateBelow(const SearchContext& context, int index, int threshold);
+// Whether historySuccess * 100 / historyTried of the index, the success rate, is below
+// the threshold, decided without the division (the search asks this for many quiet
+// moves).
+bool historySuccessRateBelow(const std::uint16_t* historyTried, const std::uint16_t* historySuccess, int index,
+                             int threshold);

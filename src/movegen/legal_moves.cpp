@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/position.h"
 
@@ -68,20 +69,6 @@ struct MoveCounter {
   void promotionsFrom(Square, Bitboard targets) { count += 4 * std::popcount(targets); }
 };
 
-// Whether colour THEM attacks the square, given the occupancy.
-template <int THEM>
-inline bool attackedBy(const BitboardTables& tables, const Position& position, Square square, Bitboard occupancy) {
-  const Bitboard* pieces = position.piecesOfType;
-  if (tables.pieceAttacks[PAWN | (1 - THEM)][square] & pieces[PAWN | THEM]) return true;
-  if (tables.pieceAttacks[KNIGHT][square] & pieces[KNIGHT | THEM]) return true;
-  if (tables.pieceAttacks[KING][square] & bitOf(position.kingSquare[THEM])) return true;
-  // The magic lookups only for sliders on the square's lines.
-  const Bitboard rooks = pieces[ROOK | THEM] | pieces[QUEEN | THEM];
-  if ((tables.pieceAttacks[ROOK][square] & rooks) != 0 && (rookAttacks(square, occupancy) & rooks) != 0) return true;
-  const Bitboard bishops = pieces[BISHOP | THEM] | pieces[QUEEN | THEM];
-  return (tables.pieceAttacks[BISHOP][square] & bishops) != 0 && (bishopAttacks(square, occupancy) & bishops) != 0;
-}
-
 template <int US, typename Sink>
 void generate(const Position& position, Sink& sink) {
   constexpr int THEM = 1 - US;
@@ -98,24 +85,10 @@ void generate(const Position& position, Sink& sink) {
   const Bitboard occupied = position.allPieces;
   const Bitboard empty = ~occupied;
   const Square king = position.kingSquare[US];
-  const Bitboard enemyRooks = pieces[ROOK | THEM] | pieces[QUEEN | THEM];
-  const Bitboard enemyBishops = pieces[BISHOP | THEM] | pieces[QUEEN | THEM];
 
-  // Checkers and pins: an enemy slider on one of the king's lines checks with nothing
-  // between, and pins the one own piece that stands between.
-  Bitboard checkers = (tables.pieceAttacks[PAWN | US][king] & pieces[PAWN | THEM]) |
-                      (tables.pieceAttacks[KNIGHT][king] & pieces[KNIGHT | THEM]);
-  Bitboard pinned = 0;
-  Bitboard snipers = (tables.pieceAttacks[ROOK][king] & enemyRooks) | (tables.pieceAttacks[BISHOP][king] & enemyBishops);
-  while (snipers != 0) {
-    const Square sniper = popHighestSquare(snipers);
-    const Bitboard between = tables.squaresBetween[king][sniper] & occupied;
-    if (between == 0) {
-      checkers |= bitOf(sniper);
-    } else if ((between & (between - 1)) == 0) {
-      pinned |= between & own;
-    }
-  }
+  // The checkers, and the own pieces pinned to the king.
+  const Bitboard checkers = attackersOf(position, king, occupied, THEM);
+  const Bitboard pinned = pinnedPieces(position, US);
 
   // King moves, tested with the king off the board: a step back along a checking line
   // stays attacked.
@@ -123,7 +96,7 @@ void generate(const Position& position, Sink& sink) {
   Bitboard kingTargets = tables.pieceAttacks[KING][king] & ~own;
   while (kingTargets != 0) {
     const Square to = popHighestSquare(kingTargets);
-    if (!attackedBy<THEM>(tables, position, to, withoutKing)) sink.add(king, to);
+    if (!isSquareAttacked(position, to, THEM, withoutKing)) sink.add(king, to);
   }
   if ((checkers & (checkers - 1)) != 0) return;  // in double check only the king moves
 
@@ -137,21 +110,20 @@ void generate(const Position& position, Sink& sink) {
     // stands serves for the test: the only line onto those squares through the king's
     // own is the back rank from the far side, and a slider there would be giving check.
     if ((position.castlingRights & castlingRightsOfColour[US]) != 0) {
-      const int backRank = static_cast<int>(US == WHITE ? occupied & 0xFF : occupied >> 56);
-      Bitboard destinations = tables.castlingTargets[US][position.castlingRights][backRank];
+      Bitboard destinations = castlingTargetsOf(position, US);
       while (destinations != 0) {
         const Square to = popHighestSquare(destinations);
-        if (!attackedBy<THEM>(tables, position, (king + to) / 2, occupied) &&
-            !attackedBy<THEM>(tables, position, to, occupied)) {
+        if (!isSquareAttacked(position, (king + to) / 2, THEM, occupied) &&
+            !isSquareAttacked(position, to, THEM, occupied)) {
           sink.add(king, to);
         }
       }
     }
     // Pinned pieces move along their pin line only (a pinned knight not at all). In
     // check they cannot move: their line and the checker's meet only at the king.
-    Bitboard pinnedPieces = pinned;
-    while (pinnedPieces != 0) {
-      const Square from = popHighestSquare(pinnedPieces);
+    Bitboard pinnedLeft = pinned;
+    while (pinnedLeft != 0) {
+      const Square from = popHighestSquare(pinnedLeft);
       const Bitboard line = (tables.squaresBetween[king][from] | tables.squaresBehind[from][king]) & targetMask;
       switch (kindOf(position.board[from])) {
         case PAWN: {
@@ -219,11 +191,7 @@ void generate(const Position& position, Sink& sink) {
     while (capturers != 0) {
       const Square from = popHighestSquare(capturers);
       const Bitboard after = (occupied ^ bitOf(from) ^ bitOf(victim)) | bitOf(target);
-      const bool exposed = (rookAttacks(king, after) & enemyRooks) != 0 ||
-                           (bishopAttacks(king, after) & enemyBishops) != 0 ||
-                           (tables.pieceAttacks[KNIGHT][king] & pieces[KNIGHT | THEM]) != 0 ||
-                           (tables.pieceAttacks[PAWN | US][king] & pieces[PAWN | THEM] & ~bitOf(victim)) != 0;
-      if (!exposed) sink.add(from, target);
+      if ((attackersOf(position, king, after, THEM) & after) == 0) sink.add(from, target);
     }
   }
 }

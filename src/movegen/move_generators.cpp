@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/legality.h"
+#include "board/ply_record.h"
 #include "board/position.h"
 #include "movegen/history.h"
 #include "movegen/static_exchange.h"
-#include "search/search_context.h"
 
 namespace {
 
@@ -30,24 +31,6 @@ inline void insertSorted(Move* moves, int& count, Move move) {
   count += 1;
 }
 
-// insertSorted for the long quiet lists: with the first entry checked once, the scan
-// needs no test for the start of the list, which most insertions there never reach.
-inline void insertSortedIntoLongList(Move* moves, int& count, Move move) {
-  if (count >= MAX_MOVES) return;
-  const std::int32_t bound = static_cast<std::int32_t>(move & 0xFFFF0000u);
-  int at = count;
-  if (at == 0 || static_cast<std::int32_t>(moves[0]) < bound) {
-    for (; at > 0; --at) moves[at] = moves[at - 1];
-  } else {
-    while (static_cast<std::int32_t>(moves[at - 1]) < bound) {
-      moves[at] = moves[at - 1];
-      at -= 1;
-    }
-  }
-  moves[at] = move;
-  count += 1;
-}
-
 // A stage's moves being generated, with the count held locally (the stores into the
 // move array would otherwise force it back to memory after every move).
 struct SortedMoves {
@@ -56,7 +39,6 @@ struct SortedMoves {
 
   explicit SortedMoves(MoveList& list) : moves(list.moves) {}
   void insert(Move move) { insertSorted(moves, count, move); }
-  void insertIntoLongList(Move move) { insertSortedIntoLongList(moves, count, move); }
   void remove(Move move) {
     for (int i = 0; i < count; ++i) {
       if (!sameMove(moves[i], move)) continue;
@@ -80,18 +62,6 @@ inline void recordTargets(MoveList& list, Square square, Bitboard targets) {
     list.pieceTargets[list.numberOfPieceTargets].square = square;
     list.pieceTargets[list.numberOfPieceTargets].targets = targets;
     list.numberOfPieceTargets += 1;
-  }
-}
-
-// Attack set of a knight, slider or king.
-inline Bitboard pieceAttackSet(Piece piece, Square square, Bitboard occupancy) {
-  switch (kindOf(piece)) {
-    case KNIGHT: return bitboards.pieceAttacks[KNIGHT][square];
-    case BISHOP: return bishopAttacks(square, occupancy);
-    case ROOK: return rookAttacks(square, occupancy);
-    case QUEEN: return queenAttacks(square, occupancy);
-    case KING: return bitboards.pieceAttacks[KING][square];
-    default: return 0;
   }
 }
 
@@ -200,9 +170,8 @@ void generateCaptureMoves(MoveList& list) {
   // Pawn captures, en passant included (valued -1: the target square is empty).
   Bitboard victims = enemies;
   if (position.enPassantSquare != NO_SQUARE) victims |= bitOf(position.enPassantSquare);
-  const Bitboard capturers =
-      colour == WHITE ? ((victims >> 7) & bitboards.notFileA) | ((victims >> 9) & bitboards.notFileH)
-                      : ((victims << 9) & bitboards.notFileA) | ((victims << 7) & bitboards.notFileH);
+  // The squares from which a pawn of the colour takes one: those an enemy pawn there attacks.
+  const Bitboard capturers = squaresAttackedByPawns(victims, 1 - colour);
   Bitboard capturingPawns = pawns & ~bitboards.promotionRank[colour] & capturers;
   while (capturingPawns != 0) {
     const Square from = popHighestSquare(capturingPawns);
@@ -244,8 +213,7 @@ void generateCaptureMoves(MoveList& list) {
     if constexpr (RECORD_TARGETS) {
       const std::uint8_t rights = position.castlingRights;
       if ((rights & castlingRightsOfColour[colour]) != 0 && from == (colour == WHITE ? E1 : E8)) {
-        const int backRank = colour == WHITE ? static_cast<int>(occupancy & 0xFF) : static_cast<int>(occupancy >> 56);
-        targets |= bitboards.castlingTargets[colour][rights][backRank];
+        targets |= castlingTargetsOf(position, colour);
       }
     }
     if (from == hashFrom) targets &= ~hashTo;
@@ -257,44 +225,6 @@ void generateCaptureMoves(MoveList& list) {
     }
   }
   list.numberOfMoves = sorted.count;
-}
-
-// The squares of the set that the colour attacks through the occupancy, each
-// attacker's set taken once rather than every square asked about in turn (pawns all
-// at once; sliders only when their empty-board lines meet the set).
-Bitboard attackedAmong(const Position& position, int attacker, Bitboard occupancy, Bitboard squares) {
-  const Bitboard* pieces = position.piecesOfType + attacker;
-  const Bitboard pawns = pieces[PAWN];
-  Bitboard attacked = attacker == WHITE ? ((pawns << 7) & bitboards.notFileH) | ((pawns << 9) & bitboards.notFileA)
-                                        : ((pawns >> 7) & bitboards.notFileA) | ((pawns >> 9) & bitboards.notFileH);
-  for (Bitboard kings = pieces[KING]; kings != 0;) attacked |= bitboards.pieceAttacks[KING][popHighestSquare(kings)];
-  for (Bitboard knights = pieces[KNIGHT]; knights != 0;) {
-    attacked |= bitboards.pieceAttacks[KNIGHT][popHighestSquare(knights)];
-  }
-  for (Bitboard rooks = pieces[ROOK] | pieces[QUEEN]; rooks != 0;) {
-    const Square square = popHighestSquare(rooks);
-    if (bitboards.pieceAttacks[ROOK][square] & squares) attacked |= rookAttacks(square, occupancy);
-  }
-  for (Bitboard bishops = pieces[BISHOP] | pieces[QUEEN]; bishops != 0;) {
-    const Square square = popHighestSquare(bishops);
-    if (bitboards.pieceAttacks[BISHOP][square] & squares) attacked |= bishopAttacks(square, occupancy);
-  }
-  return attacked & squares;
-}
-
-// One colour's pieces that attack the square: the evasions need only one side's set at
-// a time, and the sliding lookups only where a slider of that colour stands on the
-// square's lines.
-Bitboard attackersOfColour(const Position& position, Square square, int colour) {
-  const Bitboard* pieces = position.piecesOfType + colour;  // piece codes are kind | colour
-  const Bitboard rooks = pieces[ROOK] | pieces[QUEEN];
-  const Bitboard bishops = pieces[BISHOP] | pieces[QUEEN];
-  Bitboard attackers = (bitboards.pieceAttacks[KNIGHT][square] & pieces[KNIGHT]) |
-                       (bitboards.pieceAttacks[KING][square] & pieces[KING]) |
-                       (bitboards.pieceAttacks[PAWN | (1 - colour)][square] & pieces[PAWN]);
-  if (bitboards.pieceAttacks[ROOK][square] & rooks) attackers |= rookAttacks(square, position.allPieces) & rooks;
-  if (bitboards.pieceAttacks[BISHOP][square] & bishops) attackers |= bishopAttacks(square, position.allPieces) & bishops;
-  return attackers;
 }
 
 // An evasion with its value; the hash move goes first whatever its value was.
@@ -310,7 +240,7 @@ void addEvasionPromotions(MoveList& list, Square from, Square to) {
   const int base = 6 * pieceRank[position.board[to]];
   const Move queen = makeMoveWord(from, to, QUEEN);
   int value = base + promotionValue[QUEEN];
-  if (!staticExchangeIsNotLosing(position, queen)) value -= LOSING_PROMOTION_PENALTY;
+  if (!staticExchangeAtLeast(position, queen, 0)) value -= LOSING_PROMOTION_PENALTY;
   addEvasion(list, queen, value);
   for (Piece promotion : {ROOK, BISHOP, KNIGHT}) {
     const Move move = makeMoveWord(from, to, promotion);
@@ -325,7 +255,7 @@ void addInterposition(MoveList& list, Square from, Square to, int historyOffset)
   const Move move = makeMoveWord(from, to);
   const Piece mover = position.board[from];
   int value = list.historyValue[historyPieceOffset[mover] + historyOffset + to] - QUIET_MOVE_OFFSET;
-  if (!staticExchangeIsNotLosing(position, move)) value = -pieceRank[mover] - LOSING_EVASION_PENALTY;
+  if (!staticExchangeAtLeast(position, move, 0)) value = -pieceRank[mover] - LOSING_EVASION_PENALTY;
   addEvasion(list, move, value);
 }
 
@@ -335,13 +265,6 @@ void insertMove(MoveList& list, Move move) {
   int count = list.numberOfMoves;
   insertSorted(list.moves, count, move);
   list.numberOfMoves = count;
-}
-
-void removeMove(MoveList& list, Move move) {
-  SortedMoves sorted(list);
-  sorted.count = list.numberOfMoves;
-  sorted.remove(move);
-  list.numberOfMoves = sorted.count;
 }
 
 namespace {
@@ -370,7 +293,7 @@ Bitboard pieceTargetSet(const Position& position, Piece piece, Square square, Bi
   if (kindOf(piece) == PAWN) {
     return pawnPushesOver(~occupancy, square, colourOf(piece)) | (bitboards.pieceAttacks[piece][square] & occupancy);
   }
-  return pieceAttackSet(piece, square, occupancy);
+  return pieceAttacksFrom(piece, square, occupancy);
 }
 
 void generateCaptures(MoveList& list) { generateCaptureMoves<true>(list); }
@@ -398,7 +321,7 @@ void generateQuietMoves(MoveList& list) {
     const std::uint16_t* pieceHistory = history + historyPieceOffset[position.board[from]] + positionOffset;
     while (targets != 0) {
       const Square to = popHighestSquare(targets);
-      sorted.insertIntoLongList(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
+      sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
     }
   }
   list.numberOfMoves = sorted.count;
@@ -420,14 +343,14 @@ void generateEvasions(MoveList& list) {
   const Square king = position.kingSquare[colour];
   const int historyOffset = historyPositionOffset(position);
 
-  const Bitboard checkers = attackersOfColour(position, king, opponent);
+  const Bitboard checkers = attackersOf(position, king, occupancy, opponent);
 
   // King moves to squares that stay unattacked once the king has left its square.
   const Bitboard withoutKing = occupancy & ~bitOf(king);
   Bitboard kingTargets = bitboards.pieceAttacks[KING][king] & ~own;
-  kingTargets &= ~attackedAmong(position, opponent, withoutKing, kingTargets);
   while (kingTargets != 0) {
     const Square to = popHighestSquare(kingTargets);
+    if (isSquareAttacked(position, to, opponent, withoutKing)) continue;
     const Piece victim = position.board[to];
     const int value = victim != NO_PIECE
                           ? captureValue(victim, KING)
@@ -443,7 +366,7 @@ void generateEvasions(MoveList& list) {
     const Bitboard lastRank = colour == WHITE ? bitboards.rankMask[7] : bitboards.rankMask[0];
 
     // Captures of the checker by any piece but the king.
-    Bitboard capturers = attackersOfColour(position, checkerSquare, colour) & ~ownKings;
+    Bitboard capturers = attackersOf(position, checkerSquare, occupancy, colour) & ~ownKings;
     while (capturers != 0) {
       const Square from = popHighestSquare(capturers);
       const Piece mover = position.board[from];
@@ -454,7 +377,7 @@ void generateEvasions(MoveList& list) {
       const Move move = makeMoveWord(from, checkerSquare);
       int value = captureValue(checker, mover);
       // Even a capture by a lesser piece can lose: the recapture may promote.
-      if (!staticExchangeIsNotLosing(position, move)) value -= LOSING_EVASION_PENALTY;
+      if (!staticExchangeAtLeast(position, move, 0)) value -= LOSING_EVASION_PENALTY;
       addEvasion(list, move, value);
     }
 
@@ -466,7 +389,7 @@ void generateEvasions(MoveList& list) {
         const Square from = popHighestSquare(takers);
         const Move move = makeMoveWord(from, enPassant);
         int value = captureValue(NO_PIECE, PAWN);
-        if (!staticExchangeIsNotLosing(position, move)) value -= LOSING_EVASION_PENALTY;
+        if (!staticExchangeAtLeast(position, move, 0)) value -= LOSING_EVASION_PENALTY;
         addEvasion(list, move, value);
       }
     }
@@ -474,19 +397,15 @@ void generateEvasions(MoveList& list) {
     // Interpositions against a sliding checker.
     const Piece checkerKind = kindOf(checker);
     if (checkerKind == ROOK || checkerKind == BISHOP || checkerKind == QUEEN) {
-      const Bitboard* pieces = position.piecesOfType;
       const Piece ownPawn = PAWN | colour;
       const int step = forwardStep(colour);
       const int doubleStepRank = colour == WHITE ? 3 : 4;
-      const Bitboard bishops = pieces[BISHOP | colour] | pieces[QUEEN | colour];
-      const Bitboard rooks = pieces[ROOK | colour] | pieces[QUEEN | colour];
+      // A pawn's attack is no interposition (its pushes are below), nor the king's.
+      const Bitboard blockingPieces = own & ~position.piecesOfType[ownPawn] & ~ownKings;
       Bitboard between = bitboards.squaresBetween[king][checkerSquare];
       while (between != 0) {
         const Square to = popHighestSquare(between);
-        // The sliding lookups only where an own slider stands on the square's lines.
-        Bitboard blockers = bitboards.pieceAttacks[KNIGHT][to] & pieces[KNIGHT | colour];
-        if (bitboards.pieceAttacks[BISHOP][to] & bishops) blockers |= bishopAttacks(to, occupancy) & bishops;
-        if (bitboards.pieceAttacks[ROOK][to] & rooks) blockers |= rookAttacks(to, occupancy) & rooks;
+        Bitboard blockers = attackersOf(position, to, occupancy, colour) & blockingPieces;
         while (blockers != 0) addInterposition(list, popHighestSquare(blockers), to, historyOffset);
 
         const Square single = to - step;
@@ -512,7 +431,7 @@ namespace {
 // A piece's checking moves into the stage's list, valued by history, without the
 // hash move and the killers already handed out; returns them. Out of line, with the
 // killers and the history row found here, because most calls of the check generator
-// find no checking move at all.
+// find no checking move at all; the profiled clang build (make build) would inline it.
 [[gnu::noinline]] Bitboard addCheckingMoves(MoveList& list, SortedMoves& sorted, Square from, Bitboard chosen) {
   const Position& position = *list.position;
   if (from == moveFrom(list.hashMove)) chosen &= ~bitOf(moveTo(list.hashMove));

@@ -28,10 +28,6 @@ constexpr int HASH_EVASION_VALUE = 32000;
 // keep the order in which they were generated. Ignored when the list is full.
 void insertMove(MoveList& list, Move move);
 
-// Deletes the first entry of `moves` that is the same move (low 16 bits); the later
-// entries close up.
-void removeMove(MoveList& list, Move move);
-
 // One step onto an empty square, and two from the starting rank over two empty squares.
 Bitboard pawnPushTargets(const Position& position, Square square, int colour);
 

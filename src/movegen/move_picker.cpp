@@ -8,7 +8,7 @@
 #include "movegen/history.h"
 #include "movegen/move_generators.h"
 #include "movegen/static_exchange.h"
-#include "search/search_context.h"
+#include "board/ply_record.h"
 
 namespace {
 
@@ -140,15 +140,16 @@ Move pickNextMoveFromStages(MoveList& list) {
     while (list.nextMove < list.numberOfMoves) {
       const Move move = list.moves[list.nextMove++];
       if (stage == GOOD_CAPTURES || stage == QUIESCENCE_CAPTURES) {
-        Position& position = *list.position;
+        // A capture by a piece worth no more than the one taken goes without the exchange.
+        const Position& position = *list.position;
         const int moverValue = positionTables.pieceValue[position.board[moveFrom(move)]];
         if (moverValue <= positionTables.pieceValue[position.board[moveTo(move)]]) return move;
-        if (staticExchangeIsNotLosing(position, move)) return move;
+        if (staticExchangeAtLeast(position, move, 0)) return move;
         deferCapture(list, move);
         continue;
       }
       if (stage == QUIET_CHECKS) {
-        if (staticExchangeIsNotLosing(*list.position, move)) return move;
+        if (staticExchangeAtLeast(*list.position, move, 0)) return move;
         continue;
       }
       return move;
@@ -176,15 +177,13 @@ Move pickNextMoveFromStages(MoveList& list) {
   }
 }
 
-void getLegalMoves(SearchContext& context, MoveList& list) {
-  Position& position = context.position;
-  PlyRecord& record = context.plyRecords[context.ply];
-  record.killerMove[0] = record.killerMove[1] = NO_MOVE;
-  startMoveList(list, position, record, NO_MOVE, context.historyValue, STAGE_LIST_NORMAL, false);
+void getLegalMoves(Position& position, PlyRecord& plyRecord, std::uint16_t* historyValue, MoveList& list) {
+  plyRecord.killerMove[0] = plyRecord.killerMove[1] = NO_MOVE;
+  startMoveList(list, position, plyRecord, NO_MOVE, historyValue, STAGE_LIST_NORMAL, false);
   list.stage = STAGE_LIST_EVASIONS - 1;  // the normal list's END
 
   MoveList picker;
-  startMoveList(picker, position, record, NO_MOVE, context.historyValue, STAGE_LIST_NORMAL, false);
+  startMoveList(picker, position, plyRecord, NO_MOVE, historyValue, STAGE_LIST_NORMAL, false);
   for (Move move = pickNextMove(picker); move != NO_MOVE; move = pickNextMove(picker)) {
     if (list.numberOfMoves < MAX_MOVES && isLegalMove(position, move)) list.moves[list.numberOfMoves++] = move;
   }

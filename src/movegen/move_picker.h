@@ -8,7 +8,6 @@
 #include "board/types.h"
 #include "movegen/move_list.h"
 
-struct SearchContext;
 struct PlyRecord;
 
 // Start indices of the stage lists in stageTable. Each list begins with LIST_MOVES
@@ -67,7 +66,7 @@ void sortByValue(Move* moves, int count);
 // The stage code now running.
 inline std::int32_t currentStage(const MoveList& list) { return stageTable[list.stage]; }
 
-// Every legal move of the context's position, sorted by ordering value, highest
-// first; clears the killers of the context's current ply record. The list's stage is
-// an END entry, so pickNextMove hands its moves out in order.
-void getLegalMoves(SearchContext& context, MoveList& list);
+// Every legal move of the position, sorted by ordering value (by historyValue for the
+// quiet moves), highest first; clears the killers of the node's ply record. The list's
+// stage is an END entry, so pickNextMove hands its moves out in order.
+void getLegalMoves(Position& position, PlyRecord& plyRecord, std::uint16_t* historyValue, MoveList& list);

@@ -4,112 +4,121 @@
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
+#include "board/ply_record.h"
 #include "movegen/history.h"
 #include "movegen/legal_moves.h"
 #include "movegen/move_list.h"
 #include "movegen/move_picker.h"
-#include "search/search_context.h"
 
 namespace {
 
 // Perft keeps no history: every quiet move reads 0.
 std::uint16_t perftHistory[HISTORY_SIZE];
 
-std::uint64_t countLeaves(SearchContext& context, int depth);
+// A walk of the tree: the position and the records of the plies above it.
+struct PerftWalk {
+  Position& position;
+  PlyRecord records[MAX_PLY_RECORDS];
+};
+
+std::uint64_t countLeaves(PerftWalk& walk, int ply, int depth);
+std::uint64_t countLegalLeaves(PerftWalk& walk, int ply, int depth);
+
+// Whether the move, made as the search makes it, leaves the mover's king safe.
+inline bool makeAndTest(PerftWalk& walk, int ply, Move move) {
+  Position& position = walk.position;
+  const int mover = position.activeColour;
+  return makeMove(position, walk.records[ply], move, keyAfterMove(position, move)) == 0 &&
+         !isSquareAttacked(position, position.kingSquare[mover], 1 - mover, position.allPieces);
+}
 
 // Makes the move the way the search does; the leaves below it when it is legal, else 0.
-inline std::uint64_t leavesAfter(SearchContext& context, Move move, int depth) {
-  Position& position = context.position;
-  const int mover = position.activeColour;
+inline std::uint64_t leavesAfter(PerftWalk& walk, int ply, Move move, int depth) {
   std::uint64_t leaves = 0;
-  if (makeMoveInSearch(context, move) == 0 &&
-      !isSquareAttacked(position, position.kingSquare[mover], 1 - mover, position.allPieces)) {
-    leaves = depth <= 1 ? 1 : countLeaves(context, depth - 1);
-  }
-  unmakeMove(context);
+  if (makeAndTest(walk, ply, move)) leaves = depth <= 1 ? 1 : countLeaves(walk, ply + 1, depth - 1);
+  unmakeMove(walk.position, walk.records[ply]);
   return leaves;
 }
 
 // Starts the node's picker the way the search does: evasions in check, else the
 // normal list; no hash move and no killers.
-void startNode(SearchContext& context, MoveList& list, bool& inCheck) {
-  Position& position = context.position;
-  PlyRecord& record = context.plyRecords[context.ply];
+void startNode(PerftWalk& walk, int ply, MoveList& list, bool& inCheck) {
+  Position& position = walk.position;
+  PlyRecord& record = walk.records[ply];
   record.killerMove[0] = record.killerMove[1] = NO_MOVE;
   record.inheritedKiller[0] = record.inheritedKiller[1] = NO_MOVE;
   inCheck = sideToMoveInCheck(position);
   startMoveList(list, position, record, NO_MOVE, perftHistory, inCheck ? STAGE_LIST_EVASIONS : STAGE_LIST_NORMAL,
                 false);
-  saveNodeState(context);
+  saveNodeState(position, record);
 }
 
-std::uint64_t countLeaves(SearchContext& context, int depth) {
+std::uint64_t countLeaves(PerftWalk& walk, int ply, int depth) {
   MoveList list;
   bool inCheck;
-  startNode(context, list, inCheck);
+  startNode(walk, ply, list, inCheck);
   std::uint64_t leaves = 0;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
-    leaves += leavesAfter(context, move, depth);
+    leaves += leavesAfter(walk, ply, move, depth);
   }
   // The evasion list never hands out the under-promotions it defers; they are legal
   // moves all the same.
   if (inCheck) {
-    for (int i = 0; i < list.numberOfBadCaptures; ++i) leaves += leavesAfter(context, list.badCaptures[i], depth);
+    for (int i = 0; i < list.numberOfBadCaptures; ++i) leaves += leavesAfter(walk, ply, list.badCaptures[i], depth);
   }
   return leaves;
 }
 
 // Leaves depth >= 1 plies below: the legal moves of the last ply are only counted,
 // and no illegal move is ever made.
-std::uint64_t countLegalLeaves(SearchContext& context, int depth) {
-  if (depth == 1) return static_cast<std::uint64_t>(countLegalMoves(context.position));
+std::uint64_t countLegalLeaves(PerftWalk& walk, int ply, int depth) {
+  Position& position = walk.position;
+  if (depth == 1) return static_cast<std::uint64_t>(countLegalMoves(position));
   Move moves[MAX_MOVES];
-  const int count = generateLegalMoves(context.position, moves);
-  saveNodeState(context);
+  const int count = generateLegalMoves(position, moves);
+  PlyRecord& record = walk.records[ply];
+  saveNodeState(position, record);
   std::uint64_t leaves = 0;
   for (int i = 0; i < count; ++i) {
-    makeMoveInSearch(context, moves[i]);
-    leaves += countLegalLeaves(context, depth - 1);
-    unmakeMove(context);
+    makeMove(position, record, moves[i], keyAfterMove(position, moves[i]));
+    leaves += countLegalLeaves(walk, ply + 1, depth - 1);
+    unmakeMove(position, record);
   }
   return leaves;
 }
 
-// Depth that keeps every ply inside the context's ply records.
-int boundedDepth(const SearchContext& context, int depth) {
-  const int deepest = MAX_PLY_RECORDS - 1 - context.ply;
-  return depth < deepest ? depth : deepest;
-}
+// Depth that keeps every ply inside the walk's records.
+int boundedDepth(int depth) { return depth < MAX_PLY_RECORDS - 1 ? depth : MAX_PLY_RECORDS - 1; }
 
 }  // namespace
 
-std::uint64_t perft(SearchContext& context, int depth) {
-  depth = boundedDepth(context, depth);
+std::uint64_t perft(Position& position, int depth) {
+  depth = boundedDepth(depth);
   if (depth <= 0) return 1;
-  return countLegalLeaves(context, depth);
+  PerftWalk walk{position, {}};
+  return countLegalLeaves(walk, 0, depth);
 }
 
-std::uint64_t countLeavesWithPicker(SearchContext& context, int depth) {
-  depth = boundedDepth(context, depth);
+std::uint64_t countLeavesWithPicker(Position& position, int depth) {
+  depth = boundedDepth(depth);
   if (depth <= 0) return 1;
-  return countLeaves(context, depth);
+  PerftWalk walk{position, {}};
+  return countLeaves(walk, 0, depth);
 }
 
-void runPerftCommand(SearchContext& context, int depth) {
-  depth = boundedDepth(context, depth);
+void runPerftCommand(Position& position, int depth) {
+  depth = boundedDepth(depth);
   std::uint64_t total = 1;
   if (depth > 0) {
     total = 0;
+    PerftWalk walk{position, {}};
     MoveList list;
     bool inCheck;
-    startNode(context, list, inCheck);
+    startNode(walk, 0, list, inCheck);
     const auto report = [&](Move move) {
-      const Position& position = context.position;
-      const int mover = position.activeColour;
-      const bool legal = makeMoveInSearch(context, move) == 0 &&
-                         !isSquareAttacked(position, position.kingSquare[mover], 1 - mover, position.allPieces);
-      const std::uint64_t leaves = legal ? (depth <= 1 ? 1 : countLegalLeaves(context, depth - 1)) : 0;
-      unmakeMove(context);
+      const bool legal = makeAndTest(walk, 0, move);
+      const std::uint64_t leaves = legal ? (depth <= 1 ? 1 : countLegalLeaves(walk, 1, depth - 1)) : 0;
+      unmakeMove(position, walk.records[0]);
       if (!legal) return;
       sendProtocolLine("%s: %llu", formatMove(move).c_str(), static_cast<unsigned long long>(leaves));
       total += leaves;

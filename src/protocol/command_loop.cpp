@@ -326,7 +326,7 @@ void handleGo(std::string_view line) {
   setUpFromGame(frontEnd.currentGame, context);
   // "go perft N" counts the legal move tree here in the command loop.
   if (findKeyword(line, "perft") != std::string_view::npos) {
-    if (frontEnd.positionSearchable) runPerftCommand(context, keywordNumber(line, "perft", 1));
+    if (frontEnd.positionSearchable) runPerftCommand(context.position, keywordNumber(line, "perft", 1));
     return;
   }
   frontEnd.clockColour = context.position.activeColour;

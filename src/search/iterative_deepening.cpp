@@ -61,7 +61,7 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
     clearEvaluationTables(context.pawnHashTable, context.evaluationCache);
   }
   // 2-3. Fresh history and counters.
-  resetHistoryTables(context);
+  resetHistoryTables(context.historyValue, context.historyTried, context.historySuccess);
   context.startTime = currentTimeMs();
   do {
     context.startClock = processorClockMs();

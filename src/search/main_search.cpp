@@ -1,8 +1,7 @@
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/legality.h"
-#include "board/make_move.h"
 #include "board/position.h"
-#include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_tables.h"
 #include "eval/piece_square.h"
@@ -38,32 +37,14 @@ inline bool isPassedPawnMove(const Position& position, Move move) {
 // The null move needs some mobility of the pieces that are not pinned: without it
 // a zugzwang is likely.
 bool nullMoveMobilityGuard(const Position& position) {
-  const int us = position.activeColour, them = 1 - us;
-  const Square king = position.kingSquare[us];
+  const int us = position.activeColour;
   const Bitboard own = position.piecesOfColour[us];
-  const Bitboard* pieces = position.piecesOfType;
-  Bitboard snipers = (bitboards.pieceAttacks[ROOK][king] & (pieces[ROOK | them] | pieces[QUEEN | them])) |
-                     (bitboards.pieceAttacks[BISHOP][king] & (pieces[BISHOP | them] | pieces[QUEEN | them]));
-  Bitboard pinned = 0;
-  while (snipers != 0) {
-    const Square sniper = popHighestSquare(snipers);
-    const Bitboard between = bitboards.squaresBetween[king][sniper] & position.allPieces;
-    if ((between & position.piecesOfColour[them]) == 0 && getNumberOfSetSquares(between & own) == 1) {
-      pinned |= between;
-    }
-  }
-  Bitboard movers = own & ~pieces[PAWN | us] & ~pieces[KING | us] & ~pinned;
+  Bitboard movers = own & ~position.piecesOfType[PAWN | us] & ~position.piecesOfType[KING | us] &
+                    ~pinnedPieces(position, us);
   int mobility = 0;
   while (movers != 0) {
     const Square square = popHighestSquare(movers);
-    Bitboard attacks;
-    switch (kindOf(position.board[square])) {
-      case KNIGHT: attacks = bitboards.pieceAttacks[KNIGHT][square]; break;
-      case BISHOP: attacks = bishopAttacks(square, position.allPieces); break;
-      case ROOK: attacks = rookAttacks(square, position.allPieces); break;
-      default: attacks = queenAttacks(square, position.allPieces); break;
-    }
-    mobility += getNumberOfSetSquares(attacks & ~own);
+    mobility += getNumberOfSetSquares(pieceAttacksFrom(position.board[square], square, position.allPieces) & ~own);
     if (mobility >= 6) return true;
   }
   return false;
@@ -83,29 +64,27 @@ inline int evaluate(SearchContext& context, int alpha, int beta) {
   return evaluatePosition(context.position, alpha, beta, context.pawnHashTable, context.evaluationCache);
 }
 
+// Steps 18-19 of mainSearch: a quiet best move's history value and killer, and at a
+// cut-off the tries of the quiet moves searched and its success; then the table.
 int storeAndReturn(SearchContext& context, int ply, int depth, int best, Move bestMove, int alphaAtEntry, int beta,
                    const int* quietIndices, int quietCount) {
-  if (bestMove != NO_MOVE && isQuietMove(context.position, bestMove)) {
-    updateHistoryAndKillers(context, bestMove, depth, best >= beta, quietIndices, quietCount);
+  const Position& position = context.position;
+  if (bestMove != NO_MOVE && isQuietMove(position, bestMove)) {
+    const int bestIndex = historyIndex(position, bestMove);
+    addHistoryValue(context.historyValue, bestIndex, depth);
+    recordKiller(context.plyRecords[ply], killerWord(position, bestMove));
+    if (best >= beta) countCutOff(context.historyTried, context.historySuccess, quietIndices, quietCount, bestIndex);
   }
   const int bound = best <= alphaAtEntry ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
-  storeEntry(*context.transpositionTable, context.position.hashKey, valueToTable(best, ply), depth, bestMove, bound);
+  storeEntry(*context.transpositionTable, position.hashKey, valueToTable(best, ply), depth, bestMove, bound);
   return best;
 }
 
-// Starts loading the bucket that the child of a move probes first, from the key the
-// move gives but for the pawns' and castling's own effects (the make loads the exact
-// one again). Taken for the next move while the present one is searched, the load
-// has that whole subtree's time to arrive: at the make it would come too late.
+// Starts loading the bucket that the child of a move probes first. Taken for the next
+// move while the present one is searched, the load has that whole subtree's time to
+// arrive: at the make it would come too late.
 inline void prefetchChildBucket(const SearchContext& context, Move move) {
-  const Position& position = context.position;
-  const Square from = moveFrom(move), to = moveTo(move);
-  const Piece piece = position.board[from];
-  const Piece captured = position.board[to];
-  std::uint64_t key = ~position.hashKey ^ zobristKeys[piece][from] ^ zobristKeys[piece][to];
-  if (position.enPassantSquare != NO_SQUARE) key ^= zobristKeys[0][position.enPassantSquare];
-  if (captured != NO_PIECE) key ^= zobristKeys[captured][to];
-  prefetchEntry(*context.transpositionTable, key);
+  prefetchEntry(*context.transpositionTable, keyAfterMove(context.position, move));
 }
 
 // Step 1 of mainSearch.
@@ -213,11 +192,7 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
   // 11. Null move, with the mobility guard, the verification search and the threat test.
   if (depth >= 2 && !inCheck && !pvNode && position.numberOfPieces[side] - position.numberOfPawns[side] >= 2 &&
       nullMoveMobilityGuard(position)) {
-    if (depth > 4) {
-      makeMoveInSearch(context, NULL_MOVE);
-    } else {
-      makeMoveBeforeQuiescence(context, NULL_MOVE);
-    }
+    makeMoveInSearch(context, NULL_MOVE, depth - 4 > 0);
     record.givesCheck = 0;
     const int value = -searchChild(context, -beta, -beta + 1, ply + 1, depth - 4, false, false, childPv);
     unmakeMove(context);
@@ -306,7 +281,8 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
 
     // 16.1 Late-move pruning by the success rate of the move's history entry.
     if (quiet && lateMovePruning && quietCount >= lateQuietCount && !stageIsGoodCaptures && !passedPawnMove &&
-        historySuccessRateBelow(context, quietIndex, lateMoveThreshold) && !moveGivesCheck(position, move)) {
+        historySuccessRateBelow(context.historyTried, context.historySuccess, quietIndex, lateMoveThreshold) &&
+        !moveGivesCheck(position, move)) {
       continue;
     }
 
@@ -322,9 +298,7 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     // an extended move's node probes the table (the others go to the quiescence search).
     const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
     record.quietMove = quiet;
-    const int castledThroughCheck =
-        depth > 1 ? makeMoveInSearch(context, move) : makeMoveBeforeQuiescence(context, move);
-    if (castledThroughCheck != 0 || leavesKingAttacked(position, side, from, tests)) {
+    if (makeMoveInSearch(context, move, childrenProbe) != 0 || leavesKingAttacked(position, side, from, tests)) {
       unmakeMove(context);
       continue;
     }
@@ -412,7 +386,8 @@ int verificationSearch(SearchContext& context, int alpha, int beta, int ply, int
   PrincipalVariation childPv;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
     const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
-    if (makeMoveInSearch(context, move) != 0 || leavesKingAttacked(position, side, moveFrom(move), tests)) {
+    if (makeMoveInSearch(context, move, CHILD_PROBES_TABLE) != 0 ||
+        leavesKingAttacked(position, side, moveFrom(move), tests)) {
       unmakeMove(context);
       continue;
     }

@@ -91,7 +91,7 @@ int mateSearchNode(SearchContext& context, int alpha, int beta, int ply, int dep
   PrincipalVariation childPv;
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
     if (mateSearchStopped(context)) return 0;
-    if (makeMoveInSearch(context, move) != 0 || !moverKingSafe(position)) {
+    if (makeMoveInSearch(context, move, CHILD_PROBES_TABLE) != 0 || !moverKingSafe(position)) {
       unmakeMove(context);
       continue;
     }
@@ -154,7 +154,7 @@ int mateSearchRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
   for (Move move = pickNextMove(list); move != NO_MOVE; move = pickNextMove(list)) {
     if (mateSearchStopped(context)) break;
     if (!isAllowedRootMove(context, move)) continue;
-    if (makeMoveInSearch(context, move) != 0 || !moverKingSafe(position) ||
+    if (makeMoveInSearch(context, move, CHILD_PROBES_TABLE) != 0 || !moverKingSafe(position) ||
         (depth == 1 && sideToMoveNotInCheck(position))) {
       unmakeMove(context);
       continue;
@@ -195,7 +195,7 @@ void mateSearch(SearchContext& context, MoveList& mateMoves, int mateLength) {
   const Move firstRootMove = mateMoves.numberOfMoves > 0 ? mateMoves.moves[0] : NO_MOVE;
   context.state = SEARCH_RUNNING;
   mateMoves.numberOfMoves = 0;
-  clearHistoryValues(context);
+  clearHistoryValues(context.historyValue);
   context.bestMove = NO_MOVE;
   context.bestScore = -MATE_SCORE;
   context.principalVariation.length = 0;

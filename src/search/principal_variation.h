@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-// Ply records per context (plies 0..65), and so the longest variation.
-constexpr int MAX_PLY_RECORDS = 66;
+#include "board/ply_record.h"
 
 struct PrincipalVariation {
   std::uint16_t moves[MAX_PLY_RECORDS];  // move words without ordering bits

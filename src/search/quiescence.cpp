@@ -1,6 +1,5 @@
 #include "board/bitboard.h"
 #include "board/legality.h"
-#include "board/make_move.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "movegen/move_picker.h"
@@ -75,7 +74,8 @@ int quiescence(SearchContext& context, int alpha, int beta, int ply, int quiesce
       nodeStateSaved = true;
     }
     const MadeMoveTests tests = madeMoveTests(position, move, inCheck);
-    if (makeMoveBeforeQuiescence(context, move) != 0 || leavesKingAttacked(position, side, moveFrom(move), tests)) {
+    if (makeMoveInSearch(context, move, CHILD_SKIPS_TABLE) != 0 ||
+        leavesKingAttacked(position, side, moveFrom(move), tests)) {
       unmakeMove(context);
       continue;
     }

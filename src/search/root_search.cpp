@@ -37,7 +37,7 @@ int makeRootMove(SearchContext& context, Move rootMove) {
   Position& position = context.position;
   const int side = position.activeColour;
   context.currentRootMove = rootMove;
-  makeMoveInSearch(context, rootMove);
+  makeMoveInSearch(context, rootMove, CHILD_PROBES_TABLE);
   if (context.callback != nullptr) context.callback(REPORT_CURRENT_MOVE, &context);
   const bool givesCheck = isSquareAttacked(position, position.kingSquare[1 - side], side, position.allPieces);
   context.plyRecords[0].givesCheck = givesCheck;

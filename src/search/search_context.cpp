@@ -1,5 +1,7 @@
 #include "search/search_context.h"
 
+
+#include "board/fen.h"
 #include "board/position.h"
 #include "search/transposition_table.h"
 
@@ -14,4 +16,11 @@ void initializeContext(SearchContext& context) {
     context.plyRecords[ply].killerMove[0] = NO_MOVE;
     context.plyRecords[ply].killerMove[1] = NO_MOVE;
   }
+}
+
+void setUpFromFen(SearchContext& context, const char* text) {
+  context.ply = 0;
+  readFen(text, context.position);
+  initializeContext(context);
+  context.rootPosition = context.position;
 }

@@ -3,11 +3,14 @@
 // pointers to the thread's tables. A plain record, copied whole.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "base/relaxed_atomic.h"
+#include "board/make_move.h"
+#include "board/ply_record.h"
 #include "board/types.h"
+#include "movegen/move_list.h"
+#include "movegen/move_picker.h"
 #include "search/multi_pv.h"
 #include "search/principal_variation.h"
 #include "search/score.h"
@@ -30,34 +33,6 @@ constexpr int REPORT_PROGRESS = 5;
 constexpr int REPORT_MULTI_PV_LINES = 6;  // an iteration found its lines (MultiPV)
 
 using ReportingCallback = void (*)(int kind, SearchContext* context);
-
-// The two runs of Position fields that a move changes besides the board and the
-// piece sets: from the side to move up to the piece sets, and from the king squares
-// to the end. Saved once per node and copied back whole by the unmake.
-inline constexpr std::size_t NODE_STATE_FIRST = offsetof(Position, activeColour);
-inline constexpr std::size_t NODE_STATE_FIRST_SIZE = offsetof(Position, piecesOfType) - NODE_STATE_FIRST;
-inline constexpr std::size_t NODE_STATE_SECOND = offsetof(Position, kingSquare);
-inline constexpr std::size_t NODE_STATE_SECOND_SIZE = sizeof(Position) - NODE_STATE_SECOND;
-// With the board and the piece sets they are the whole position.
-static_assert(NODE_STATE_FIRST == sizeof(Position::board));
-static_assert(NODE_STATE_SECOND == offsetof(Position, piecesOfType) + sizeof(Position::piecesOfType));
-
-struct PlyRecord {
-  std::int32_t killerMove[2];
-  std::int32_t inheritedKiller[2];
-  Move currentMove;
-  std::uint8_t givesCheck;
-  std::uint8_t quietMove;
-  Piece capturedPiece;
-  Piece restorePiece[2];
-  Square enPassantSquare;
-  Square restoreSquare[2];
-  alignas(16) std::uint8_t nodeStateFirst[NODE_STATE_FIRST_SIZE];
-  alignas(16) std::uint8_t nodeStateSecond[NODE_STATE_SECOND_SIZE];
-  // A power-of-two size makes finding a ply's record one shift.
-  std::uint8_t padding[96];
-};
-static_assert(sizeof(PlyRecord) == 256);
 
 struct SearchContext {
   std::int32_t ply;
@@ -123,3 +98,40 @@ struct SearchContext {
 // rebuilds the derived fields, zeroes the counters and the key history, points it
 // at the spare table.
 void initializeContext(SearchContext& context);
+
+// Puts the position of a FEN text into a context as a search root.
+void setUpFromFen(SearchContext& context, const char* text);
+
+// Moves made on a context: the board's make and unmake on its position and the record
+// of its ply, which they move up and down; the make also notes the key of the position
+// it leaves in the key history, for the repetition test.
+
+// The node-entry save that makeMoveInSearch relies on: the undo fields that all moves
+// from the context's ply share.
+inline void saveNodeState(SearchContext& context) { saveNodeState(context.position, context.plyRecords[context.ply]); }
+
+// Makes the move from the context's ply, saving the node state itself: for moves made
+// outside the search's node loops. Returns what the board's make returns (1 for a
+// castling from or through an attacked square).
+inline int makeMove(SearchContext& context, Move move) {
+  Position& position = context.position;
+  const int ply = context.ply;
+  PlyRecord& record = context.plyRecords[ply];
+  saveNodeState(position, record);
+  context.keyHistory[ply + 100] = position.hashKey;
+  context.ply = ply + 1;
+  return makeMove(position, record, move, keyAfterMove(position, move));
+}
+
+// Takes back the last move made in the context.
+inline void unmakeMove(SearchContext& context) {
+  const int ply = context.ply - 1;
+  context.ply = ply;
+  unmakeMove(context.position, context.plyRecords[ply]);
+}
+
+// Every legal move of the context's position, as getLegalMoves gives them for the
+// position, the record of the context's ply and its history values.
+inline void getLegalMoves(SearchContext& context, MoveList& list) {
+  getLegalMoves(context.position, context.plyRecords[context.ply], context.historyValue, list);
+}

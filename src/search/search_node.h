@@ -1,8 +1,12 @@
-// What every search node does on entry: count itself, check the clock now and then,
-// and notice stop requests.
+// What every search node does on entry (count itself, check the clock now and then,
+// notice stop requests), and the make of the search's node loops.
 #pragma once
 
+#include "board/make_move.h"
+#include "eval/king_safety.h"
+#include "eval/pawn_structure.h"
 #include "search/search_context.h"
+#include "search/transposition_table.h"
 
 // Enforces the node limit over all threads and the hard time limit (every 1024
 // nodes while either is set), and every 65536 nodes of a thread also notes the
@@ -56,4 +60,49 @@ inline void inheritKillers(SearchContext& context, int ply) {
   } else {
     record.inheritedKiller[0] = record.inheritedKiller[1] = NO_MOVE;
   }
+}
+
+// Starts loading the entries of the evaluation's tables that the position just reached
+// from the record's node reads and that the move changed: the pawn hash entry when
+// pawns changed, the kings' shelter entries when pawns, a king or the castling rights
+// did (otherwise they are the parent's, already in the cache).
+inline void prefetchEvaluationEntries(const SearchContext& context, const PlyRecord& record) {
+  const Position& position = context.position;
+  const int mover = record.activeColour;
+  const bool pawnsChanged = position.pawnHashKey != record.pawnHashKey;
+  const bool shelterChanged =
+      position.kingSquare[mover] != record.kingSquare[mover] || position.castlingRights != record.castlingRights;
+  if (pawnsChanged && context.pawnHashTable != nullptr) {
+    prefetchPawnHashEntry(context.pawnHashTable, position.pawnHashKey);
+  }
+  if ((pawnsChanged || shelterChanged) && context.evaluationCache != nullptr) {
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+      if (kingSafetyActive(position, colour)) {
+        prefetchShelterCacheEntry(context.evaluationCache, shelterCacheKey(position, colour));
+      }
+    }
+  }
+}
+
+// makeMoveInSearch's childProbesTable for a child that probes the transposition table
+// first, and for one that never does (a quiescence node).
+inline constexpr bool CHILD_PROBES_TABLE = true;
+inline constexpr bool CHILD_SKIPS_TABLE = false;
+
+// The make of the search's node loops, after the node's saveNodeState. When the child
+// probes the transposition table, its bucket starts loading before the move is made;
+// the evaluation's entries the move changed start loading after it.
+inline int makeMoveInSearch(SearchContext& context, Move move, bool childProbesTable) {
+  Position& position = context.position;
+  const int ply = context.ply;
+  PlyRecord& record = context.plyRecords[ply];
+  const std::uint64_t childKey = keyAfterMove(position, move);
+  if (childProbesTable && context.transpositionTable->entries != nullptr) {
+    prefetchEntry(*context.transpositionTable, childKey);
+  }
+  context.keyHistory[ply + 100] = position.hashKey;
+  context.ply = ply + 1;
+  const int result = makeMove(position, record, move, childKey);
+  prefetchEvaluationEntries(context, record);
+  return result;
 }

@@ -174,7 +174,7 @@ namespace {
 
 // A store into the slot that already holds the key: a shallower result keeps the
 // deeper one's value, unless it raises a lower bound, and no move keeps the old move.
-[[gnu::noinline]] void updateSlot(TranspositionTable& table, HashEntry& entry, std::uint64_t key, std::uint32_t dataLow,
+void updateSlot(TranspositionTable& table, HashEntry& entry, std::uint64_t key, std::uint32_t dataLow,
                 std::uint32_t dataHigh, int value, int depth, Move move, int bound, int tableDate) {
   const HashEntryData old = decodeEntry(dataLow, dataHigh);
   const bool raiseLowerBound =

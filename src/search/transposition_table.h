@@ -74,9 +74,8 @@ inline HashEntry* bucketOf(const TranspositionTable& table, std::uint64_t key) {
 
 // Starts loading the key's bucket into the cache, so that a probe soon after finds it
 // there: a probe otherwise waits on main memory. A bucket spans two cache lines
-// unless it starts on one. Inlined by force: GCC takes a function of prefetches alone
-// for one without effect and drops the calls it does not inline early.
-[[gnu::always_inline]] inline void prefetchEntry(const TranspositionTable& table, std::uint64_t key) {
+// unless it starts on one.
+inline void prefetchEntry(const TranspositionTable& table, std::uint64_t key) {
   const HashEntry* bucket = bucketOf(table, key);
   __builtin_prefetch(bucket);
   __builtin_prefetch(bucket + 3);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/output.h"
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/board_text.h"
 #include "board/legality.h"
@@ -23,17 +24,9 @@ Square squareOfText(char file, char rank) {
   return squareAt(file - 'a', rank - '1');
 }
 
-// The pieces of one code that attack the square with the position's occupancy.
+// The pieces of one code (not a pawn) that attack the square with the position's occupancy.
 Bitboard attackersOfSquare(const Position& position, Piece piece, Square square) {
-  const Bitboard pieces = position.piecesOfType[piece];
-  switch (kindOf(piece)) {
-    case KNIGHT: return bitboards.pieceAttacks[KNIGHT][square] & pieces;
-    case KING: return bitboards.pieceAttacks[KING][square] & pieces;
-    case ROOK: return rookAttacks(square, position.allPieces) & pieces;
-    case BISHOP: return bishopAttacks(square, position.allPieces) & pieces;
-    case QUEEN: return queenAttacks(square, position.allPieces) & pieces;
-    default: return 0;
-  }
+  return attackersOf(position, square, position.allPieces, colourOf(piece)) & position.piecesOfType[piece];
 }
 
 Move parsePawnMove(const char* token, int length, const Position& position) {

@@ -17,17 +17,7 @@ Bitboard squares(std::initializer_list<Square> list) {
 
 // Ray walking on the fly: the reference the magic tables must agree with.
 Bitboard slowSliderAttacks(Square square, Bitboard occupancy, bool rook) {
-  static const int rookSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-  static const int bishopSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-  Bitboard attacks = 0;
-  for (const auto& step : rook ? rookSteps : bishopSteps) {
-    for (int f = fileOf(square) + step[0], r = rankOf(square) + step[1]; f >= 0 && f < 8 && r >= 0 && r < 8;
-         f += step[0], r += step[1]) {
-      attacks |= Bitboard{1} << squareAt(f, r);
-      if (occupancy >> squareAt(f, r) & 1) break;
-    }
-  }
-  return attacks;
+  return walkedAttacks(rook ? ROOK : BISHOP, square, occupancy);
 }
 
 TEST(Bitboard, SlidingAttacksMatchRayWalkingForRandomOccupancies) {

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/legality.h"
+#include "board/move_text.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "search/search_node.h"
 #include "test_support.h"
 
 namespace {
@@ -95,7 +99,7 @@ TEST(MakeMove, EveryKindOfMoveKeepsTheDerivedFieldsAndUnmakeRestoresAll) {
     for (bool searchVariant : {false, true}) {
       if (searchVariant) {
         saveNodeState(*context);
-        EXPECT_EQ(0, makeMoveInSearch(*context, c.move | 0x7FFF0000));
+        EXPECT_EQ(0, makeMoveInSearch(*context, c.move | 0x7FFF0000, CHILD_PROBES_TABLE));
       } else {
         EXPECT_EQ(0, makeMove(*context, c.move));
       }
@@ -170,7 +174,7 @@ TEST(MakeMove, RandomGamesKeepIncrementalKeysEqualToScratchKeys) {
       history.push_back(context->position);
       const Move move = moves[random() % moves.size()];
       saveNodeState(*context);
-      makeMoveInSearch(*context, move);
+      makeMoveInSearch(*context, move, CHILD_PROBES_TABLE);
       ASSERT_EQ(context->position.hashKey, computeHashKey(context->position));
       ASSERT_EQ(context->position.pawnHashKey, computePawnHashKey(context->position));
       Position expected = recomputed(context->position);
@@ -180,6 +184,27 @@ TEST(MakeMove, RandomGamesKeepIncrementalKeysEqualToScratchKeys) {
       unmakeMove(*context);
       expectSamePosition(context->position, history.back());
       history.pop_back();
+    }
+  }
+}
+
+// The key a move leads to, which the make stores and by which the search loads the
+// child's table bucket before the move, is the key of the position after the move
+// computed from scratch: for every legal move of every perft-suite position (castling,
+// en passant and promotions among them), and for the null move.
+TEST(HashKeys, TheKeyAfterAMoveIsTheScratchKeyOfThePositionItLeadsTo) {
+  std::ifstream suite(std::string(VORANTIS_TEST_DATA_DIR) + "/perftsuite.epd");
+  for (std::string line; std::getline(suite, line);) {
+    auto context = contextFromFen(line.substr(0, line.find(';')));
+    MoveList list;
+    getLegalMoves(*context, list);
+    std::vector<Move> moves(list.moves, list.moves + list.numberOfMoves);
+    moves.push_back(NULL_MOVE);
+    for (const Move move : moves) {
+      const std::uint64_t key = keyAfterMove(context->position, move);
+      makeMove(*context, move);
+      ASSERT_EQ(computeHashKey(context->position), key) << line << " move " << formatMove(move);
+      unmakeMove(*context);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "eval/pawn_structure.h"
 #include "eval/piece_square.h"
@@ -245,7 +246,7 @@ TEST(EvaluatePosition, PawnHashEntryHoldsThePawnStructure) {
   EXPECT_EQ(scratch.pawnAttacks[WHITE], squares({B5, C5, D5, E5, G3}));
   EXPECT_EQ(scratch.pawnAttacks[BLACK], squares({B5, D5}));
   for (int colour = WHITE; colour <= BLACK; ++colour) {
-    EXPECT_EQ(pawnAttackSet(position.piecesOfType[PAWN | colour], colour), scratch.pawnAttacks[colour]);
+    EXPECT_EQ(squaresAttackedByPawns(position.piecesOfType[PAWN | colour], colour), scratch.pawnAttacks[colour]);
     EXPECT_EQ(entry.passedPawns[colour], scratch.passedPawns[colour]);
     EXPECT_EQ(entry.holes[colour], scratch.holes[colour]);
     EXPECT_EQ(entry.passerPotential[colour], scratch.passerPotential[colour]);

@@ -89,7 +89,7 @@ TEST(PassedPawns, TheStepTestAgreesWithTheExchange) {
       const Square stop = white ? pawn + 8 : pawn - 8;
       if (position.board[stop] != NO_PIECE) continue;
       const Piece promotion = (rankOf(stop) == 7 || rankOf(stop) == 0) ? QUEEN : 0;
-      const bool expected = staticExchangeIsNotLosing(position, makeMoveWord(pawn, stop, promotion));
+      const bool expected = staticExchangeAtLeast(position, makeMoveWord(pawn, stop, promotion), 0);
       const bool stepIsSafe = white ? pawnStepIsSafe<WHITE>(position, pawn) : pawnStepIsSafe<BLACK>(position, pawn);
       ASSERT_EQ(expected, stepIsSafe) << "pawn " << pawn;
       steps += 1;

@@ -4,13 +4,16 @@
 
 #include <vector>
 
+#include "board/move_text.h"
 #include "board/position.h"
 #include "test_support.h"
 
 namespace {
 
-Move parseMove(const char* text) {
-  return makeMoveWord(squareAt(text[0] - 'a', text[1] - '1'), squareAt(text[2] - 'a', text[3] - '1'));
+// The success rate late-move pruning compares with its threshold: successes * 100 / tries.
+int historySuccessRate(const std::uint16_t* historyTried, const std::uint16_t* historySuccess, int index) {
+  const int tried = historyTried[index];
+  return historySuccess[index] * 100 / (tried > 0 ? tried : 1);
 }
 
 // A context with its own three history tables.
@@ -24,7 +27,7 @@ struct HistoryFixture {
     context->historyValue = value.data();
     context->historyTried = tried.data();
     context->historySuccess = success.data();
-    resetHistoryTables(*context);
+    resetHistoryTables(value.data(), tried.data(), success.data());
   }
 };
 
@@ -48,8 +51,8 @@ TEST(HistoryIndex, PieceBlockRowsAndTargetSquare) {
   };
   for (const Case& c : cases) {
     auto context = contextFromFen(c.fen);
-    EXPECT_EQ(c.expected, historyIndex(context->position, parseMove(c.move))) << c.fen << " " << c.move;
-    EXPECT_LT(historyIndex(context->position, parseMove(c.move)), HISTORY_SIZE);
+    EXPECT_EQ(c.expected, historyIndex(context->position, parseCoordinateMove(c.move))) << c.fen << " " << c.move;
+    EXPECT_LT(historyIndex(context->position, parseCoordinateMove(c.move)), HISTORY_SIZE);
   }
   // The last black pawn's block ends the table.
   EXPECT_EQ(HISTORY_SIZE, historyPieceOffset[BLACK_PAWN] + 4096);
@@ -64,7 +67,7 @@ TEST(HistoryTables, ResetGivesZeroValuesAndOneTriesAndSuccesses) {
   }
   f.value[5] = 9;
   f.tried[5] = 9;
-  clearHistoryValues(*f.context);
+  clearHistoryValues(f.value.data());
   EXPECT_EQ(0, f.value[5]);
   EXPECT_EQ(9, f.tried[5]);
 }
@@ -91,50 +94,56 @@ TEST(HistoryUpdate, KillersShiftAndRepeatsStay) {
   PlyRecord& record = context.plyRecords[0];
   record.killerMove[0] = record.killerMove[1] = NO_MOVE;
 
-  updateHistoryAndKillers(context, parseMove("g1f3"), 3, false, nullptr, 0);
-  EXPECT_EQ(WHITE_KNIGHT << 16 | static_cast<int>(parseMove("g1f3")), record.killerMove[0]);
+  // A quiet best move without a cut-off: its value grows by the depth and it becomes killer 0.
+  const auto bestMoveWithoutCutOff = [&](const char* move, int depth) {
+    addHistoryValue(f.value.data(), historyIndex(position, parseCoordinateMove(move)), depth);
+    recordKiller(record, killerWord(position, parseCoordinateMove(move)));
+  };
+  bestMoveWithoutCutOff("g1f3", 3);
+  EXPECT_EQ(WHITE_KNIGHT << 16 | static_cast<int>(parseCoordinateMove("g1f3")), record.killerMove[0]);
   EXPECT_EQ(static_cast<std::int32_t>(NO_MOVE), record.killerMove[1]);
-  updateHistoryAndKillers(context, parseMove("e2e4"), 2, false, nullptr, 0);
-  EXPECT_EQ(killerWord(position, parseMove("e2e4")), record.killerMove[0]);
-  EXPECT_EQ(killerWord(position, parseMove("g1f3")), record.killerMove[1]);
-  updateHistoryAndKillers(context, parseMove("e2e4"), 2, false, nullptr, 0);  // already killer 0
-  EXPECT_EQ(killerWord(position, parseMove("e2e4")), record.killerMove[0]);
-  EXPECT_EQ(killerWord(position, parseMove("g1f3")), record.killerMove[1]);
+  bestMoveWithoutCutOff("e2e4", 2);
+  EXPECT_EQ(killerWord(position, parseCoordinateMove("e2e4")), record.killerMove[0]);
+  EXPECT_EQ(killerWord(position, parseCoordinateMove("g1f3")), record.killerMove[1]);
+  bestMoveWithoutCutOff("e2e4", 2);  // already killer 0
+  EXPECT_EQ(killerWord(position, parseCoordinateMove("e2e4")), record.killerMove[0]);
+  EXPECT_EQ(killerWord(position, parseCoordinateMove("g1f3")), record.killerMove[1]);
 
   // The values grew by the depths; without a cut-off nothing was counted as tried.
-  EXPECT_EQ(3, f.value[historyIndex(position, parseMove("g1f3"))]);
-  EXPECT_EQ(4, f.value[historyIndex(position, parseMove("e2e4"))]);
-  EXPECT_EQ(1, f.tried[historyIndex(position, parseMove("e2e4"))]);
-  EXPECT_EQ(1, f.success[historyIndex(position, parseMove("e2e4"))]);
+  EXPECT_EQ(3, f.value[historyIndex(position, parseCoordinateMove("g1f3"))]);
+  EXPECT_EQ(4, f.value[historyIndex(position, parseCoordinateMove("e2e4"))]);
+  EXPECT_EQ(1, f.tried[historyIndex(position, parseCoordinateMove("e2e4"))]);
+  EXPECT_EQ(1, f.success[historyIndex(position, parseCoordinateMove("e2e4"))]);
 }
 
 TEST(HistoryUpdate, CutOffCountsTriesAndTheSuccess) {
   HistoryFixture f(START_FEN);
   SearchContext& context = *f.context;
   const Position& position = context.position;
-  const std::int32_t quiets[] = {historyIndex(position, parseMove("a2a3")), historyIndex(position, parseMove("b1c3")),
-                                 historyIndex(position, parseMove("a2a3")), historyIndex(position, parseMove("g1f3"))};
-  updateHistoryAndKillers(context, parseMove("g1f3"), 5, true, quiets, 4);
+  const std::int32_t quiets[] = {historyIndex(position, parseCoordinateMove("a2a3")), historyIndex(position, parseCoordinateMove("b1c3")),
+                                 historyIndex(position, parseCoordinateMove("a2a3")), historyIndex(position, parseCoordinateMove("g1f3"))};
+  addHistoryValue(f.value.data(), quiets[3], 5);
+  countCutOff(f.tried.data(), f.success.data(), quiets, 4, quiets[3]);
   EXPECT_EQ(3, f.tried[quiets[0]]);
   EXPECT_EQ(2, f.tried[quiets[1]]);
   EXPECT_EQ(2, f.tried[quiets[3]]);
   EXPECT_EQ(2, f.success[quiets[3]]);
   EXPECT_EQ(1, f.success[quiets[0]]);
   EXPECT_EQ(5, f.value[quiets[3]]);
-  EXPECT_EQ(100, historySuccessRate(context, quiets[3]));
-  EXPECT_EQ(33, historySuccessRate(context, quiets[0]));
+  EXPECT_EQ(100, historySuccessRate(f.tried.data(), f.success.data(), quiets[3]));
+  EXPECT_EQ(33, historySuccessRate(f.tried.data(), f.success.data(), quiets[0]));
 }
 
 TEST(HistoryUpdate, SuccessRateBelowAgreesWithTheRate) {
   HistoryFixture f(START_FEN);
-  const SearchContext& context = *f.context;
   // The thresholds late-move pruning uses, over counts up to and past the table limit.
   for (const int threshold : {15, 20, 30, 60}) {
     for (int tried = 0; tried <= 16500; tried += tried < 300 ? 1 : 97) {
       for (int success = 0; success <= tried + 3; success += success < 200 ? 1 : 89) {
         f.tried[0] = static_cast<std::uint16_t>(tried);
         f.success[0] = static_cast<std::uint16_t>(success);
-        ASSERT_EQ(historySuccessRate(context, 0) < threshold, historySuccessRateBelow(context, 0, threshold))
+        ASSERT_EQ(historySuccessRate(f.tried.data(), f.success.data(), 0) < threshold,
+                  historySuccessRateBelow(f.tried.data(), f.success.data(), 0, threshold))
             << tried << " " << success << " " << threshold;
       }
     }
@@ -145,13 +154,13 @@ TEST(HistoryUpdate, TriesReachingTheLimitHalveBothCountTables) {
   HistoryFixture f(START_FEN);
   SearchContext& context = *f.context;
   const Position& position = context.position;
-  const std::int32_t index = historyIndex(position, parseMove("b1c3"));
-  const std::int32_t best = historyIndex(position, parseMove("g1f3"));
+  const std::int32_t index = historyIndex(position, parseCoordinateMove("b1c3"));
+  const std::int32_t best = historyIndex(position, parseCoordinateMove("g1f3"));
   f.tried[index] = 16382;
   f.success[index] = 5000;
   f.success[7] = 3;
   const std::int32_t quiets[] = {index, index, best};
-  updateHistoryAndKillers(context, parseMove("g1f3"), 1, true, quiets, 3);
+  countCutOff(f.tried.data(), f.success.data(), quiets, 3, best);
   // 16383, then 16384: both tables halved at once, then the last try and the success.
   EXPECT_EQ(8192, f.tried[index]);
   EXPECT_EQ(2500, f.success[index]);

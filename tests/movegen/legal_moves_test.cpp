@@ -86,9 +86,9 @@ TEST_P(LegalMoves, MatchThePickerAndTheReferenceCounts) {
   EXPECT_EQ(pickerMoves(*context), generatedMoves(context->position));
   EXPECT_EQ(testedMoves(context->position), generatedMoves(context->position));
   for (int depth = 1; depth <= 3; ++depth) {
-    EXPECT_EQ(countLeavesWithPicker(*context, depth), perft(*context, depth)) << "depth " << depth;
+    EXPECT_EQ(countLeavesWithPicker(context->position, depth), perft(context->position, depth)) << "depth " << depth;
   }
-  EXPECT_EQ(test.depthFour, perft(*context, 4));
+  EXPECT_EQ(test.depthFour, perft(context->position, 4));
 }
 
 INSTANTIATE_TEST_SUITE_P(TrickyPositions, LegalMoves, ::testing::ValuesIn(CASES),

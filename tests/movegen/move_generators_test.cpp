@@ -27,6 +27,16 @@ std::vector<std::string> withValues(const Move* moves, int count) {
   return texts;
 }
 
+// Deletes the first entry of the list's moves that is the same move (low 16 bits);
+// the later entries close up.
+void removeMove(MoveList& list, Move move) {
+  Move* const end = list.moves + list.numberOfMoves;
+  Move* const found = std::find_if(list.moves, end, [move](Move entry) { return sameMove(entry, move); });
+  if (found == end) return;
+  std::copy(found + 1, end, found);
+  list.numberOfMoves -= 1;
+}
+
 std::vector<std::string> namesOf(const Move* moves, int count) {
   std::vector<std::string> texts;
   for (int i = 0; i < count; ++i) texts.push_back(moveText(moves[i]));

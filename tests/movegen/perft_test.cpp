@@ -62,13 +62,13 @@ constexpr int CI_DEPTH = 4;
 class PerftSuite : public ::testing::TestWithParam<int> {};
 
 // One suite position counted to CI_DEPTH by one of the counters.
-void expectSuiteCounts(int index, std::uint64_t (*countLeavesToDepth)(SearchContext&, int)) {
+void expectSuiteCounts(int index, std::uint64_t (*countLeavesToDepth)(Position&, int)) {
   const SuitePosition& position = suite()[index];
   SCOPED_TRACE("line " + std::to_string(position.line) + ": " + position.fen);
   auto context = contextFromFen(position.fen);
   const Position before = context->position;
   for (int depth = 1; depth <= CI_DEPTH && depth <= static_cast<int>(position.leaves.size()); ++depth) {
-    EXPECT_EQ(position.leaves[depth - 1], countLeavesToDepth(*context, depth)) << "depth " << depth;
+    EXPECT_EQ(position.leaves[depth - 1], countLeavesToDepth(context->position, depth)) << "depth " << depth;
   }
   EXPECT_EQ(0, context->ply);
   EXPECT_EQ(0, std::memcmp(&before, &context->position, sizeof before)) << "counting must leave the position as it was";
@@ -114,7 +114,7 @@ TEST(PerftSuiteFull, CountsMatchTheReferenceToDepthFiveAndSix) {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       auto context = contextFromFen(jobs[i].position->fen);
       const auto start = std::chrono::steady_clock::now();
-      jobs[i].leaves = perft(*context, jobs[i].depth);
+      jobs[i].leaves = perft(context->position, jobs[i].depth);
       jobs[i].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
   };
@@ -145,7 +145,7 @@ TEST(PerftCommand, PrintsEachRootMoveThenTheTotal) {
   // A promotion with capture among the root moves, in coordinate notation.
   auto context = contextFromFen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
   ::testing::internal::CaptureStdout();
-  runPerftCommand(*context, 1);
+  runPerftCommand(context->position, 1);
   const std::string output = ::testing::internal::GetCapturedStdout();
   std::istringstream lines(output);
   std::string line;
@@ -166,7 +166,7 @@ TEST(PerftCommand, DepthTwoSumsTheRootMovesAndRestoresThePosition) {
   auto context = contextFromFen(START_FEN);
   const Position before = context->position;
   ::testing::internal::CaptureStdout();
-  runPerftCommand(*context, 2);
+  runPerftCommand(context->position, 2);
   const std::string output = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(output.find("\n\nNodes searched: 400\n"), std::string::npos) << output;
   EXPECT_NE(output.find("e2e4: 20\n"), std::string::npos);
@@ -177,7 +177,7 @@ TEST(PerftCommand, DepthTwoSumsTheRootMovesAndRestoresThePosition) {
 TEST(PerftCommand, CountsUnderPromotionsThatAnswerACheck) {
   auto context = contextFromFen("1r5k/P7/8/8/8/8/8/1K6 w - - 0 1");
   // The king on b1 is checked along the b-file; a7xb8 with any of four pieces answers it.
-  EXPECT_EQ(4u + 4u, perft(*context, 1));  // four promotions, a1 a2 c1 c2 for the king
+  EXPECT_EQ(4u + 4u, perft(context->position, 1));  // four promotions, a1 a2 c1 c2 for the king
 }
 
 }  // namespace

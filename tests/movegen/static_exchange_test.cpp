@@ -8,24 +8,142 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
+#include "board/move_text.h"
+#include "board/position.h"
 #include "movegen/move_picker.h"
 #include "sample_positions.h"
 #include "test_support.h"
 
 namespace {
 
-Move parseMove(const char* text) {
-  const Square from = squareAt(text[0] - 'a', text[1] - '1');
-  const Square to = squareAt(text[2] - 'a', text[3] - '1');
-  Piece promotion = 0;
-  switch (text[4]) {
-    case 'q': promotion = QUEEN; break;
-    case 'r': promotion = ROOK; break;
-    case 'b': promotion = BISHOP; break;
-    case 'n': promotion = KNIGHT; break;
-    default: break;
+// The reference exchange, as the engine's threshold form must decide it: the full
+// recursive exchange, and a form of it that leaves the position as it is.
+
+// Both colours' attackers of a square with the position's occupancy.
+void computeAttackers(const Position& position, Square square, Bitboard attackers[2]) {
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    attackers[colour] = attackersOf(position, square, position.allPieces, colour);
   }
-  return makeMoveWord(from, to, promotion);
+}
+
+// Sliders of both colours that now see the target square through the occupancy.
+void addXrays(const Position& position, Square target, Bitboard attackers[2], bool diagonal) {
+  const Bitboard* pieces = position.piecesOfType;
+  const Bitboard lines = diagonal ? bishopAttacks(target, position.allPieces) : rookAttacks(target, position.allPieces);
+  for (int colour = WHITE; colour <= BLACK; ++colour) {
+    const Bitboard sliders = pieces[QUEEN | colour] | pieces[(diagonal ? BISHOP : ROOK) | colour];
+    attackers[colour] |= lines & sliders & position.allPieces;
+  }
+}
+
+constexpr Piece RECAPTURE_ORDER[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
+
+// The exchange value of the move for the side making it, never below the floor.
+// attackers holds both colours' attackers of the target square, the mover included.
+// Changes the target square of the board, allPieces and enPassantSquare, and the
+// attacker pair: the caller saves and restores those three position fields.
+int staticExchange(Position& position, Move move, Bitboard attackers[2], int floor) {
+  const Square from = moveFrom(move);
+  const Square to = moveTo(move);
+  const Piece mover = position.board[from];
+  const Piece victim = position.board[to];
+  const int side = colourOf(mover);
+
+  int result = positionTables.pieceValue[victim];
+  if (kindOf(victim) == KING) return result;
+
+  position.board[to] = mover;
+  position.allPieces &= ~bitboards.squareBit[from];
+  attackers[side] &= ~bitboards.squareBit[from];
+
+  const bool diagonal = bitboards.fileDistance[from][to] == bitboards.rankDistance[from][to];
+  addXrays(position, to, attackers, diagonal);
+
+  if (to == position.enPassantSquare && kindOf(mover) == PAWN) {
+    const Square captured = squareAt(fileOf(to), rankOf(from));
+    position.allPieces &= ~bitboards.squareBit[captured];
+    addXrays(position, to, attackers, true);
+    addXrays(position, to, attackers, false);
+    result += positionTables.pieceValue[PAWN];
+  }
+
+  const Piece promotion = movePromotion(move);
+  if (promotion != 0) {
+    position.board[to] = promotion | side;
+    result += positionTables.pieceValue[promotion] - positionTables.pieceValue[PAWN];
+  }
+
+  const int opponent = 1 - side;
+  if (attackers[opponent] == 0) return result;
+  position.enPassantSquare = NO_SQUARE;
+
+  for (Piece kind : RECAPTURE_ORDER) {
+    Bitboard candidates = attackers[opponent] & position.piecesOfType[kind | opponent];
+    if (candidates == 0) continue;
+    const Square recapturer = popHighestSquare(candidates);
+    const bool promotes = kind == PAWN && (rankOf(to) == 7 || rankOf(to) == 0);
+    const Move recapture = makeMoveWord(recapturer, to, promotes ? QUEEN : 0);
+    const int reply = staticExchange(position, recapture, attackers, 0);
+    return result - reply > floor ? result - reply : floor;
+  }
+  return result;  // not reached: a non-empty attacker set always holds one of the kinds
+}
+
+// The value of staticExchange with floor -30000 and the attackers of the position,
+// the mover included, the position left as it is; another way: the captures played
+// out on a local occupancy, each side's attackers found anew from it before every
+// recapture, and the choice to stop taken from the last capture back to the first
+// with the same floors (-30000 for the move itself, 0 for every recapture).
+int staticExchangeOfMove(const Position& position, Move move) {
+  const Square from = moveFrom(move), to = moveTo(move);
+  const Piece victim = position.board[to];
+  if (kindOf(victim) == KING) return positionTables.pieceValue[victim];
+  const int side = colourOf(position.board[from]);
+  const bool lastRank = rankOf(to) == 7 || rankOf(to) == 0;
+
+  // gains[d]: what the d-th capture on the square takes (the move itself is the 0th).
+  int gains[40];
+  gains[0] = positionTables.pieceValue[victim];
+  Piece onTarget = position.board[from];
+  Bitboard occupancy = position.allPieces & ~bitboards.squareBit[from];
+  if (to == position.enPassantSquare && kindOf(onTarget) == PAWN) {
+    occupancy &= ~bitboards.squareBit[squareAt(fileOf(to), rankOf(from))];
+    gains[0] += positionTables.pieceValue[PAWN];
+  }
+  if (movePromotion(move) != 0) {
+    onTarget = movePromotion(move) | side;
+    gains[0] += positionTables.pieceValue[onTarget] - positionTables.pieceValue[PAWN];
+  }
+
+  int depth = 0;
+  for (int colour = 1 - side;; colour = 1 - colour) {
+    const Bitboard attackers = attackersOf(position, to, occupancy, colour) & occupancy;
+    if (attackers == 0) break;
+    Piece kind = KING;
+    Bitboard candidates = 0;
+    for (Piece recapturer : RECAPTURE_ORDER) {
+      candidates = attackers & position.piecesOfType[recapturer | colour];
+      kind = recapturer;
+      if (candidates != 0) break;
+    }
+    depth += 1;
+    gains[depth] = positionTables.pieceValue[onTarget];
+    if (kindOf(onTarget) == KING) break;
+    occupancy &= ~bitboards.squareBit[popHighestSquare(candidates)];
+    onTarget = kind | colour;
+    if (kind == PAWN && lastRank) {
+      onTarget = QUEEN | colour;
+      gains[depth] += positionTables.pieceValue[QUEEN] - positionTables.pieceValue[PAWN];
+    }
+  }
+
+  int value = gains[depth];
+  while (--depth >= 0) {
+    const int floor = depth == 0 ? -30000 : 0;
+    value = gains[depth] - value > floor ? gains[depth] - value : floor;
+  }
+  return value;
 }
 
 struct ExchangeCase {
@@ -70,7 +188,7 @@ const ExchangeCase EXCHANGES[] = {
 TEST(StaticExchange, ValuesOfTheExchangeCases) {
   for (const ExchangeCase& c : EXCHANGES) {
     auto context = contextFromFen(c.fen);
-    EXPECT_EQ(c.expected, staticExchangeOfMove(context->position, parseMove(c.move))) << c.name;
+    EXPECT_EQ(c.expected, staticExchangeOfMove(context->position, parseCoordinateMove(c.move))) << c.name;
   }
 }
 
@@ -78,7 +196,7 @@ TEST(StaticExchange, TheConvenienceFormLeavesThePositionUntouched) {
   for (const ExchangeCase& c : EXCHANGES) {
     auto context = contextFromFen(c.fen);
     const Position before = context->position;
-    staticExchangeOfMove(context->position, parseMove(c.move));
+    staticExchangeOfMove(context->position, parseCoordinateMove(c.move));
     EXPECT_EQ(0, std::memcmp(&before, &context->position, sizeof before)) << c.name;
   }
 }
@@ -87,7 +205,7 @@ TEST(StaticExchange, ChangesOnlyTheThreeDocumentedFields) {
   auto context = contextFromFen("4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1");
   Position& position = context->position;
   const Position before = position;
-  const Move move = parseMove("e5d6");
+  const Move move = parseCoordinateMove("e5d6");
   Bitboard attackers[2];
   computeAttackers(position, moveTo(move), attackers);
   EXPECT_EQ(0, staticExchange(position, move, attackers, -30000));
@@ -103,7 +221,7 @@ TEST(StaticExchange, FloorBoundsTheResult) {
   // With floor 0, as in the recursive calls, the losing capture is declined.
   auto context = contextFromFen("4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1");
   Position& position = context->position;
-  const Move move = parseMove("d1d5");
+  const Move move = parseCoordinateMove("d1d5");
   Bitboard attackers[2];
   computeAttackers(position, moveTo(move), attackers);
   const Position before = position;
@@ -128,8 +246,9 @@ TEST(StaticExchange, AttackersOfBothColours) {
   EXPECT_EQ(squares({C6, D8}), attackers[BLACK]);
 }
 
-// The convenience form takes shortcuts (a square no enemy piece sees); its value must
-// be the full exchange's for every legal move of a few hundred varied positions.
+// The convenience form finds each side's attackers anew before every recapture
+// instead of adding the x-rays; its value must be the full exchange's for every legal
+// move of a few hundred varied positions.
 TEST(StaticExchange, TheConvenienceFormGivesTheFullExchangeOnEveryMove) {
   initializeEngineForTests();
   std::vector<std::string> fens = sample_positions::builtInFens();
@@ -161,10 +280,12 @@ TEST(StaticExchange, TheConvenienceFormGivesTheFullExchangeOnEveryMove) {
   EXPECT_GT(moves, 10000);
 }
 
-// The sign-only form stops early; it must agree with the full value's sign on every
-// move of either colour, legal or not (the passed-pawn terms ask about the side not to
-// move), in thousands of recorded and random positions, for every promotion piece.
-TEST(StaticExchange, TheSignOnlyFormAgreesWithTheFullExchange) {
+// The threshold form stops early; it must agree with the full value on every move of
+// either colour, legal or not (the passed-pawn terms ask about the side not to move),
+// in thousands of recorded and random positions, for every promotion piece: at the
+// engine's threshold 0 (the value's sign), and at thresholds about it and at the
+// pieces' values, where its quick answers change.
+TEST(StaticExchange, TheThresholdFormAgreesWithTheFullExchange) {
   initializeEngineForTests();
   std::vector<std::string> fens = sample_positions::builtInFens();
   for (const ExchangeCase& c : EXCHANGES) fens.push_back(c.fen);
@@ -192,11 +313,15 @@ TEST(StaticExchange, TheSignOnlyFormAgreesWithTheFullExchange) {
         for (Piece promotion : {0, QUEEN, ROOK, BISHOP, KNIGHT}) {
           if ((promotion != 0) != promotes) continue;
           const Move move = makeMoveWord(from, to, promotion);
-          const bool notLosing = staticExchangeOfMove(position, move) >= 0;
-          if (notLosing != staticExchangeIsNotLosing(position, move)) {
-            char fen[128];
-            writeFen(position, fen);
-            FAIL() << fen << " move " << from << "-" << to << " promotion " << promotion;
+          const int value = staticExchangeOfMove(position, move);
+          const bool notLosing = value >= 0;
+          for (int threshold : {0, -490, -100, -1, 1, 100, 230, 330, 975}) {
+            if ((value >= threshold) != staticExchangeAtLeast(position, move, threshold)) {
+              char fen[128];
+              writeFen(position, fen);
+              FAIL() << fen << " move " << from << "-" << to << " promotion " << promotion << " threshold "
+                     << threshold;
+            }
           }
           moves += 1;
           losing += notLosing ? 0 : 1;
