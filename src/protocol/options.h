@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "eval/piece_square.h"
+#include "search/strength_limit.h"
 
 struct OptionValues {
   int hashMegabytes = 16;
@@ -20,6 +21,8 @@ struct OptionValues {
   bool ownBook = false;
   std::string bookFile;
   bool bookBestMove = false;
+  bool limitStrength = false;
+  int elo = WEAKEST_ELO;  // "UCI_Elo", the level "UCI_LimitStrength" plays at
 };
 
 // The "option name ..." lines, in the order the GUI is shown them.

@@ -7,6 +7,7 @@
 #include "movegen/history.h"
 #include "search/search.h"
 #include "search/search_task.h"
+#include "search/strength_limit.h"
 #include "search/transposition_table.h"
 #include "tablebase/syzygy.h"
 
@@ -177,6 +178,8 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
     context.principalVariation.moves[0] = static_cast<std::uint16_t>(rootList.moves[0] & 0xFFFF);
     context.principalVariation.length = 1;
   }
+  // A limited level plays the line it chooses, not always the best.
+  playLimitedLine(context);
 
   // 6-9. Finish: the table's date, the clocks, the report and the node count.
   newSearchDate(*context.transpositionTable);

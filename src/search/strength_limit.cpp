@@ -1,0 +1,90 @@
+#include "search/strength_limit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The levels measured against the reference; between two of them the nodes grow
+// geometrically and the temperature falls linearly with the Elo.
+struct StrengthAnchor {
+  int elo;
+  double nodes;
+  double temperature;
+};
+constexpr StrengthAnchor ANCHORS[] = {
+    {WEAKEST_ELO, 400, 300},
+    {1500, 1000, 200},
+    {2000, 20000, 60},
+    {FULL_STRENGTH_ELO, 2000000, 0},
+};
+static_assert(ANCHORS[0].elo == WEAKEST_ELO);
+
+// Below this temperature the choice is all but always the best line, and finding
+// more lines would cost more than it varies.
+constexpr double LEAST_TEMPERATURE = 2;
+
+// A score beyond this counts as this much: a mate or a tablebase win is a large
+// advantage to a weak player, not one no other move comes near.
+constexpr int SCORE_CAP = 1000;
+
+// One draw in [0, 1) from the seed (a splitmix64 step).
+double uniformDraw(std::uint64_t seed) {
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+}  // namespace
+
+StrengthLevel strengthLevel(int elo) {
+  const int count = static_cast<int>(sizeof ANCHORS / sizeof ANCHORS[0]);
+  if (elo >= FULL_STRENGTH_ELO) return {0, 0};
+  elo = std::max(elo, WEAKEST_ELO);
+  int upper = 1;
+  while (upper < count - 1 && ANCHORS[upper].elo <= elo) ++upper;
+  const StrengthAnchor& low = ANCHORS[upper - 1];
+  const StrengthAnchor& high = ANCHORS[upper];
+  const double part = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
+  const double nodes = low.nodes * std::pow(high.nodes / low.nodes, part);
+  const double temperature = low.temperature + (high.temperature - low.temperature) * part;
+  return {static_cast<std::uint64_t>(nodes), temperature};
+}
+
+int limitedLineCount(int elo, int multiPv) {
+  return strengthLevel(elo).temperature >= LEAST_TEMPERATURE ? std::max(multiPv, LIMITED_LINES) : multiPv;
+}
+
+int chooseLimitedLine(const MultiPvLines& lines, int elo, std::uint64_t seed) {
+  const double temperature = strengthLevel(elo).temperature;
+  const int count = std::min<int>(lines.count, LIMITED_LINES);
+  if (count <= 1 || temperature < LEAST_TEMPERATURE) return 0;
+  const auto capped = [&lines](int i) { return std::clamp(lines.lines[i].score, -SCORE_CAP, SCORE_CAP); };
+  // After a stop the lines of the stopped iteration come before older ones, so
+  // the best is looked for.
+  int best = capped(0);
+  for (int i = 1; i < count; ++i) best = std::max(best, capped(i));
+  double weights[LIMITED_LINES];
+  double total = 0;
+  for (int i = 0; i < count; ++i) {
+    weights[i] = std::exp((capped(i) - best) / temperature);
+    total += weights[i];
+  }
+  double draw = uniformDraw(seed) * total;
+  for (int i = 0; i < count - 1; ++i) {
+    if (draw < weights[i]) return i;
+    draw -= weights[i];
+  }
+  return count - 1;
+}
+
+void playLimitedLine(SearchContext& context) {
+  const MultiPvLines& lines = context.multiPvLines;
+  if (context.limitedElo == 0 || lines.count < 2) return;
+  const PrincipalVariationLine& line = lines.lines[chooseLimitedLine(lines, context.limitedElo, context.strengthSeed)];
+  context.bestMove = line.move;
+  context.bestScore = line.score;
+  context.principalVariation = line.variation;
+}

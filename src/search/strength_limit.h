@@ -1,0 +1,41 @@
+// Playing below full strength ("UCI_LimitStrength", "UCI_Elo"): a search held to
+// a number of nodes that finds several lines, and a random choice among them that
+// strays the further from the best line the weaker the level.
+#pragma once
+
+#include <cstdint>
+
+#include "search/multi_pv.h"
+#include "search/search_context.h"
+
+// The range of "UCI_Elo". The scale is that of the Debian stockfish's own
+// UCI_Elo at 10 seconds plus 0.1 per move; the top is the engine unlimited.
+inline constexpr int WEAKEST_ELO = 1320;
+inline constexpr int FULL_STRENGTH_ELO = 2100;
+
+// The most lines a limited search chooses among.
+inline constexpr int LIMITED_LINES = 4;
+
+// What a level plays with: the nodes a search may spend (0: no limit, the
+// level is full strength) and the temperature of the choice in centipawns (a
+// line that many centipawns below the best is chosen e times less often; 0
+// always plays the best line).
+struct StrengthLevel {
+  std::uint64_t nodes;
+  double temperature;
+};
+StrengthLevel strengthLevel(int elo);
+
+// The lines a search at the level finds: the user's MultiPV, raised to the
+// lines a level that chooses needs.
+int limitedLineCount(int elo, int multiPv);
+
+// Which of the first LIMITED_LINES lines a search at the level plays, drawn with
+// the seed: each with a weight that falls exponentially with its distance from
+// the best line's score. Mates and won endings count as a large advantage and no
+// more, so a weak level also misses a mate.
+int chooseLimitedLine(const MultiPvLines& lines, int elo, std::uint64_t seed);
+
+// At the end of a search with a strength limit (context.limitedElo not 0): the
+// chosen line becomes the best move, its score and its variation.
+void playLimitedLine(SearchContext& context);
