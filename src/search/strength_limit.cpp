@@ -62,8 +62,6 @@ int chooseLimitedLine(const MultiPvLines& lines, int elo, std::uint64_t seed) {
   const int count = std::min<int>(lines.count, LIMITED_LINES);
   if (count <= 1 || temperature < LEAST_TEMPERATURE) return 0;
   const auto capped = [&lines](int i) { return std::clamp(lines.lines[i].score, -SCORE_CAP, SCORE_CAP); };
-  // After a stop the lines of the stopped iteration come before older ones, so
-  // the best is looked for.
   int best = capped(0);
   for (int i = 1; i < count; ++i) best = std::max(best, capped(i));
   double weights[LIMITED_LINES];
@@ -80,10 +78,14 @@ int chooseLimitedLine(const MultiPvLines& lines, int elo, std::uint64_t seed) {
   return count - 1;
 }
 
-void playLimitedLine(SearchContext& context) {
-  const MultiPvLines& lines = context.multiPvLines;
-  if (context.limitedElo == 0 || lines.count < 2) return;
-  const PrincipalVariationLine& line = lines.lines[chooseLimitedLine(lines, context.limitedElo, context.strengthSeed)];
+void keepCompleteLines(MultiPvLines& kept, const MultiPvLines& lines) {
+  kept.count = std::min<int>(lines.count, LIMITED_LINES);
+  std::copy(lines.lines, lines.lines + kept.count, kept.lines);
+}
+
+void playLimitedLine(SearchContext& context, const MultiPvLines& kept) {
+  if (context.limitedElo == 0 || kept.count < 2) return;
+  const PrincipalVariationLine& line = kept.lines[chooseLimitedLine(kept, context.limitedElo, context.strengthSeed)];
   context.bestMove = line.move;
   context.bestScore = line.score;
   context.principalVariation = line.variation;

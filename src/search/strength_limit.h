@@ -36,6 +36,11 @@ int limitedLineCount(int elo, int multiPv);
 // more, so a weak level also misses a mate.
 int chooseLimitedLine(const MultiPvLines& lines, int elo, std::uint64_t seed);
 
+// A limited level chooses among the lines of its last complete iteration: the
+// first LIMITED_LINES of them are kept after each.
+void keepCompleteLines(MultiPvLines& kept, const MultiPvLines& lines);
+
 // At the end of a search with a strength limit (context.limitedElo not 0): the
-// chosen line becomes the best move, its score and its variation.
-void playLimitedLine(SearchContext& context);
+// line chosen among the kept ones becomes the best move, its score and its
+// variation. Without two kept lines the best move stands.
+void playLimitedLine(SearchContext& context, const MultiPvLines& kept);
