@@ -2,21 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include "search/score.h"
 
 namespace {
 
 // The levels measured against the reference; between two of them the nodes grow
-// geometrically and the temperature falls linearly with the Elo.
+// geometrically, and the temperature and the score scale change linearly with
+// the Elo.
 struct StrengthAnchor {
   int elo;
   double nodes;
   double temperature;
+  double scoreScale;
 };
 constexpr StrengthAnchor ANCHORS[] = {
-    {WEAKEST_ELO, 400, 300},
-    {1500, 1000, 200},
-    {2000, 20000, 60},
-    {FULL_STRENGTH_ELO, 2000000, 0},
+    {WEAKEST_ELO, 4000, 60, 400},
+    {1500, 10000, 45, 500},
+    {2000, 500000, 6, 1200},
+    {FULL_STRENGTH_ELO, 2000000, 0, 2000},
 };
 static_assert(ANCHORS[0].elo == WEAKEST_ELO);
 
@@ -24,9 +29,18 @@ static_assert(ANCHORS[0].elo == WEAKEST_ELO);
 // more lines would cost more than it varies.
 constexpr double LEAST_TEMPERATURE = 2;
 
-// A score beyond this counts as this much: a mate or a tablebase win is a large
-// advantage to a weak player, not one no other move comes near.
-constexpr int SCORE_CAP = 1000;
+// A mate counts as the top of the level's scale and this much more for each ply
+// it is nearer than MATE_PLIES_SEEN: a level that sees two mates prefers the
+// shorter one, and being mated, the longer.
+constexpr double MATE_PLY_BONUS = 10;
+constexpr int MATE_PLIES_SEEN = 10;
+
+double judgedScore(int score, const StrengthLevel& level) {
+  if (!isMateScore(score)) return level.scoreScale * std::tanh(score / level.scoreScale);
+  const int plies = MATE_SCORE - std::abs(score);
+  const double beyond = level.scoreScale + MATE_PLY_BONUS * std::max(0, MATE_PLIES_SEEN - plies);
+  return score > 0 ? beyond : -beyond;
+}
 
 // One draw in [0, 1) from the seed (a splitmix64 step).
 double uniformDraw(std::uint64_t seed) {
@@ -41,7 +55,7 @@ double uniformDraw(std::uint64_t seed) {
 
 StrengthLevel strengthLevel(int elo) {
   const int count = static_cast<int>(sizeof ANCHORS / sizeof ANCHORS[0]);
-  if (elo >= FULL_STRENGTH_ELO) return {0, 0};
+  if (elo >= FULL_STRENGTH_ELO) return {0, 0, 0};
   elo = std::max(elo, WEAKEST_ELO);
   int upper = 1;
   while (upper < count - 1 && ANCHORS[upper].elo <= elo) ++upper;
@@ -50,7 +64,8 @@ StrengthLevel strengthLevel(int elo) {
   const double part = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
   const double nodes = low.nodes * std::pow(high.nodes / low.nodes, part);
   const double temperature = low.temperature + (high.temperature - low.temperature) * part;
-  return {static_cast<std::uint64_t>(nodes), temperature};
+  const double scoreScale = low.scoreScale + (high.scoreScale - low.scoreScale) * part;
+  return {static_cast<std::uint64_t>(nodes), temperature, scoreScale};
 }
 
 int limitedLineCount(int elo, int multiPv) {
@@ -58,16 +73,16 @@ int limitedLineCount(int elo, int multiPv) {
 }
 
 int chooseLimitedLine(const MultiPvLines& lines, int elo, std::uint64_t seed) {
-  const double temperature = strengthLevel(elo).temperature;
+  const StrengthLevel level = strengthLevel(elo);
   const int count = std::min<int>(lines.count, LIMITED_LINES);
-  if (count <= 1 || temperature < LEAST_TEMPERATURE) return 0;
-  const auto capped = [&lines](int i) { return std::clamp(lines.lines[i].score, -SCORE_CAP, SCORE_CAP); };
-  int best = capped(0);
-  for (int i = 1; i < count; ++i) best = std::max(best, capped(i));
+  if (count <= 1 || level.temperature < LEAST_TEMPERATURE) return 0;
+  const auto judged = [&lines, &level](int i) { return judgedScore(lines.lines[i].score, level); };
+  double best = judged(0);
+  for (int i = 1; i < count; ++i) best = std::max(best, judged(i));
   double weights[LIMITED_LINES];
   double total = 0;
   for (int i = 0; i < count; ++i) {
-    weights[i] = std::exp((capped(i) - best) / temperature);
+    weights[i] = std::exp((judged(i) - best) / level.temperature);
     total += weights[i];
   }
   double draw = uniformDraw(seed) * total;

@@ -17,12 +17,15 @@ inline constexpr int FULL_STRENGTH_ELO = 2100;
 inline constexpr int LIMITED_LINES = 4;
 
 // What a level plays with: the nodes a search may spend (0: no limit, the
-// level is full strength) and the temperature of the choice in centipawns (a
-// line that many centipawns below the best is chosen e times less often; 0
-// always plays the best line).
+// level is full strength), the temperature of the choice in centipawns (a line
+// that many centipawns below the best is chosen e times less often; 0 always
+// plays the best line), and the scale on which it judges scores: a score s
+// counts as scale * tanh(s / scale), so that the further ahead a line is, the
+// less the level tells how far.
 struct StrengthLevel {
   std::uint64_t nodes;
   double temperature;
+  double scoreScale;
 };
 StrengthLevel strengthLevel(int elo);
 
@@ -32,8 +35,9 @@ int limitedLineCount(int elo, int multiPv);
 
 // Which of the first LIMITED_LINES lines a search at the level plays, drawn with
 // the seed: each with a weight that falls exponentially with its distance from
-// the best line's score. Mates and won endings count as a large advantage and no
-// more, so a weak level also misses a mate.
+// the best line, on the level's scale of scores. A mate counts as the scale's
+// top and a little more the nearer it is, so a weak level well ahead may miss
+// one and a strong one plays the shortest it sees.
 int chooseLimitedLine(const MultiPvLines& lines, int elo, std::uint64_t seed);
 
 // A limited level chooses among the lines of its last complete iteration: the

@@ -20,7 +20,7 @@ struct KnownMove {
 };
 const KnownMove KNOWN_MOVES[] = {
     {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "d1d8"},   // mate in one
-    {"6k1/5ppp/8/3q4/8/8/5PPP/3R2K1 w - - 0 1", "d1d5"},  // the queen that attacks the rook, taken
+    {"6k1/5pp1/7p/3q4/8/8/5PPP/R2Q2K1 w - - 0 1", "d1d5"},  // a rook ahead, a queen to take
 };
 
 class UciStrengthLimit : public UciSession {

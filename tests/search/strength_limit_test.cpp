@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "search/score.h"
+
 namespace {
 
 // Each step up the scale searches at least as many nodes and strays no further;
@@ -42,24 +44,27 @@ std::vector<int> choices(const MultiPvLines& lines, int elo) {
 TEST(StrengthLimit, TheChoiceFavoursBetterLinesTheMoreTheStrongerTheLevel) {
   const MultiPvLines close = linesScoring({40, 30, 20, -500});
   const std::vector<int> weakest = choices(close, WEAKEST_ELO);
-  // The weakest level strays among close lines, seldom to the one that loses a piece.
+  // The weakest level strays among close lines, all but never to the one that
+  // loses a piece.
   EXPECT_GT(weakest[0], weakest[1]);
   EXPECT_GT(weakest[1], weakest[2]);
-  EXPECT_GT(weakest[2], 100);
-  EXPECT_GT(weakest[3], 0);
-  EXPECT_LT(weakest[3], 100);
+  EXPECT_GT(weakest[2], 150);
+  EXPECT_LT(weakest[3], 10);
   const std::vector<int> upper = choices(close, FULL_STRENGTH_ELO - 100);
   EXPECT_GT(upper[0], weakest[0]);
   EXPECT_EQ(0, upper[3]);
   EXPECT_EQ(1000, choices(close, FULL_STRENGTH_ELO)[0]);
 
-  // A mate counts as a large advantage and no more: the weakest level misses it
-  // for a move that stays well ahead, not for one that gives the game away.
-  const MultiPvLines mate = linesScoring({29999, 600, 550, -29998});
+  // Well ahead, the weakest level tells a mate from a big advantage less well: it
+  // sometimes misses the mate, but not for a line that is mated.
+  const MultiPvLines mate = linesScoring({MATE_SCORE - 1, 600, 550, -MATE_SCORE + 2});
   const std::vector<int> missed = choices(mate, WEAKEST_ELO);
   EXPECT_GT(missed[0], 500);
-  EXPECT_GT(missed[1] + missed[2], 0);
-  EXPECT_LT(missed[3], 10);
+  EXPECT_GT(missed[1] + missed[2], 50);
+  EXPECT_EQ(0, missed[3]);
+  // Of two mates an upper level plays the shorter.
+  const MultiPvLines mates = linesScoring({MATE_SCORE - 3, MATE_SCORE - 1, 900, 800});
+  EXPECT_GT(choices(mates, FULL_STRENGTH_ELO - 100)[1], 950);
 
   // One line, or none, is the line played.
   EXPECT_EQ(0, chooseLimitedLine(linesScoring({-100}), WEAKEST_ELO, 7));
