@@ -20,7 +20,7 @@ struct StrengthAnchor {
 constexpr StrengthAnchor ANCHORS[] = {
     {WEAKEST_ELO, 4000, 60, 400},
     {1500, 10000, 45, 500},
-    {2000, 500000, 6, 1200},
+    {2000, 350000, 7, 1200},
     {FULL_STRENGTH_ELO, 2000000, 0, 2000},
 };
 static_assert(ANCHORS[0].elo == WEAKEST_ELO);

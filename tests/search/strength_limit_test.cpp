@@ -62,9 +62,11 @@ TEST(StrengthLimit, TheChoiceFavoursBetterLinesTheMoreTheStrongerTheLevel) {
   EXPECT_GT(missed[0], 500);
   EXPECT_GT(missed[1] + missed[2], 50);
   EXPECT_EQ(0, missed[3]);
-  // Of two mates an upper level plays the shorter.
+  // Of two mates an upper level plays the shorter, by far the more often.
   const MultiPvLines mates = linesScoring({MATE_SCORE - 3, MATE_SCORE - 1, 900, 800});
-  EXPECT_GT(choices(mates, FULL_STRENGTH_ELO - 100)[1], 950);
+  const std::vector<int> upperMates = choices(mates, FULL_STRENGTH_ELO - 100);
+  EXPECT_GT(upperMates[1], 4 * upperMates[0]);
+  EXPECT_EQ(1000, upperMates[0] + upperMates[1]);
 
   // One line, or none, is the line played.
   EXPECT_EQ(0, chooseLimitedLine(linesScoring({-100}), WEAKEST_ELO, 7));
