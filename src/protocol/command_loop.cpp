@@ -18,6 +18,7 @@
 #include "protocol/search_report.h"
 #include "protocol/uci_text.h"
 #include "search/search_threads.h"
+#include "search/strength_limit.h"
 #include "search/transposition_table.h"
 #include "tablebase/syzygy.h"
 #include "tablebase/tablebase.h"
@@ -317,6 +318,20 @@ void handleBench() {
   applyHashSize();
 }
 
+// "UCI_LimitStrength": a search is held to the level's nodes (or the user's
+// fewer) and finds the lines the level chooses among. A mate search stays a proof.
+void limitStrength(SearchContext& context) {
+  context.limitedElo = 0;
+  const OptionValues& options = frontEnd.options;
+  if (!options.limitStrength || frontEnd.searchTask.kind != SEARCH_TASK_NORMAL) return;
+  const StrengthLevel level = strengthLevel(options.elo);
+  if (level.nodes == 0) return;
+  context.limitedElo = options.elo;
+  context.strengthSeed = frontEnd.strengthRandom();
+  if (context.nodeLimit == 0 || context.nodeLimit > level.nodes) context.nodeLimit = level.nodes;
+  context.multiPv = limitedLineCount(options.elo, context.multiPv);
+}
+
 void handleGo(std::string_view line) {
   endRunningSearch();
   rebuildMaterialIfChanged();
@@ -343,6 +358,7 @@ void handleGo(std::string_view line) {
 
   context.drawScore[WHITE] = context.drawScore[BLACK] = 0;
   context.multiPv = frontEnd.options.multiPv;
+  limitStrength(context);
   context.callback = reportingCallback;
   frontEnd.bestMoveReported = false;
   frontEnd.searchRunning = true;

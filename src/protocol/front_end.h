@@ -35,6 +35,8 @@ struct FrontEnd {
   OpeningBook openingBook;
   bool bookTurnedOn = false;
   std::mt19937_64 bookRandom{nondeterministicSeed()};
+  // Draws the seed of each limited search's choice among its lines.
+  std::mt19937_64 strengthRandom{nondeterministicSeed()};
   // The process-wide mutex "MO": held while a command is handled and while a
   // search report is printed, so the two never interleave.
   std::mutex mutex;

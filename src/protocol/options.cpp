@@ -96,6 +96,10 @@ const OptionDefinition OPTIONS[] = {
      [](OptionValues& v, int number, std::string_view) { v.bookBestMove = number != 0; }},
     {"UCI_ShowWDL", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::NONE,
      [](OptionValues& v, int number, std::string_view) { v.showWinDrawLoss = number != 0; }},
+    {"UCI_LimitStrength", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::NONE,
+     [](OptionValues& v, int number, std::string_view) { v.limitStrength = number != 0; }},
+    {"UCI_Elo", SPIN, WEAKEST_ELO, WEAKEST_ELO, FULL_STRENGTH_ELO, Clamp::BOTH, OptionChange::NONE,
+     [](OptionValues& v, int number, std::string_view) { v.elo = number; }},
 };
 
 // The UCI protocol matches option names without regard to case.

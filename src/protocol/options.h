@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "eval/piece_square.h"
+#include "search/strength_limit.h"
 
 struct OptionValues {
   int hashMegabytes = 16;
@@ -21,6 +22,8 @@ struct OptionValues {
   std::string bookFile;
   bool bookBestMove = false;
   bool showWinDrawLoss = false;  // "UCI_ShowWDL": info lines with a score also tell win/draw/loss
+  bool limitStrength = false;
+  int elo = WEAKEST_ELO;  // "UCI_Elo", the level "UCI_LimitStrength" plays at
 };
 
 // The "option name ..." lines, in the order the GUI is shown them.

@@ -6,7 +6,9 @@
 #include "eval/evaluate.h"
 #include "movegen/history.h"
 #include "search/search.h"
+#include "search/search_node.h"
 #include "search/search_task.h"
+#include "search/strength_limit.h"
 #include "search/transposition_table.h"
 #include "tablebase/syzygy.h"
 
@@ -90,6 +92,8 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
     context.principalVariation.length = 0;
   }
 
+  MultiPvLines completeLines;
+  completeLines.count = 0;
   int minScore = MATE_SCORE, maxScore = -MATE_SCORE;
   int solvedIterations = 0;
   std::uint64_t savedNodes = 0;
@@ -99,6 +103,7 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
     context.iteration = depth;
     if (context.multiPv > 1) {
       multiPvRootSearch(context, rootList);
+      if (context.limitedElo != 0 && !stopPending(context)) keepCompleteLines(completeLines, context.multiPvLines);
     } else {
       rootSearch(context, rootList);
     }
@@ -177,6 +182,8 @@ Move iterativeDeepening(SearchContext& context, const MoveList* solutions) {
     context.principalVariation.moves[0] = static_cast<std::uint16_t>(rootList.moves[0] & 0xFFFF);
     context.principalVariation.length = 1;
   }
+  // A limited level plays the line it chooses, not always the best.
+  playLimitedLine(context, completeLines);
 
   // 6-9. Finish: the table's date, the clocks, the report and the node count.
   newSearchDate(*context.transpositionTable);

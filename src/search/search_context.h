@@ -91,6 +91,10 @@ struct SearchContext {
   std::int32_t multiPv;
   MultiPvLines multiPvLines;
   TablebaseRootRanks tablebaseRootRanks;
+  // "UCI_LimitStrength": the level played at (0: full strength) and the seed of
+  // the level's choice among the lines found.
+  std::int32_t limitedElo;
+  std::uint64_t strengthSeed;
 };
 
 

@@ -50,6 +50,8 @@ TEST(UciEndToEnd, UciAnswerIsExactlyTheIdAndOptionLines) {
       "option name Book File type string default <empty>",
       "option name Book Best Move type check default false",
       "option name UCI_ShowWDL type check default false",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 1320 min 1320 max 2100",
       "uciok",
   };
   EXPECT_EQ(expected, lines);
