@@ -108,6 +108,54 @@ inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
   return attacked ? 1 : 0;
 }
 
+// Chess960 castling, the king on `from` taking its own rook on `to`, whole: the two
+// may land on each other's squares, or stay. Returns whether the king started on or
+// crossed an attacked square (its destination the caller tests after the move).
+[[gnu::noinline]] int castleChess960(Position& position, PlyRecord& record, int mover, Square from, Square to) {
+  const Piece king = position.board[from];
+  const Piece rook = position.board[to];
+  const CastlingDestinations destinations = chess960CastlingDestinations(from, to);
+  record.capturedPiece = NO_PIECE;
+  position.castlingRights &= position.castling.mask[from] & position.castling.mask[to];
+  position.halfMoveClock = 0;
+
+  const int opponent = 1 - mover;
+  Bitboard crossed = bitboards.squaresBetween[from][destinations.king] | bitOf(from);
+  int attacked = 0;
+  while (crossed != 0 && attacked == 0) {
+    attacked = isSquareAttacked(position, popHighestSquare(crossed), opponent, position.allPieces) ? 1 : 0;
+  }
+
+  position.board[from] = position.board[to] = NO_PIECE;
+  position.board[destinations.king] = king;
+  position.board[destinations.rook] = rook;
+  const Bitboard left = bitOf(from) | bitOf(to);
+  position.piecesOfColour[mover] = (position.piecesOfColour[mover] & ~left) | bitOf(destinations.king) |
+                                   bitOf(destinations.rook);
+  position.piecesOfType[king] = (position.piecesOfType[king] & ~bitOf(from)) | bitOf(destinations.king);
+  position.piecesOfType[rook] = (position.piecesOfType[rook] & ~bitOf(to)) | bitOf(destinations.rook);
+  addPieceSquare(position, mover, king, destinations.king);
+  subtractPieceSquare(position, mover, king, from);
+  addPieceSquare(position, mover, rook, destinations.rook);
+  subtractPieceSquare(position, mover, rook, to);
+  position.kingSquare[mover] = destinations.king;
+  position.allPieces = position.piecesOfColour[WHITE] | position.piecesOfColour[BLACK];
+  return attacked;
+}
+
+// Takes back a Chess960 castling, with every field but the board and the piece sets
+// already restored.
+[[gnu::noinline]] void uncastleChess960(Position& position, Square from, Square to) {
+  const CastlingDestinations destinations = chess960CastlingDestinations(from, to);
+  const Piece king = position.board[destinations.king];
+  const Piece rook = position.board[destinations.rook];
+  position.board[destinations.king] = position.board[destinations.rook] = NO_PIECE;
+  position.board[from] = king;
+  position.board[to] = rook;
+  position.piecesOfType[king] = (position.piecesOfType[king] & ~bitOf(destinations.king)) | bitOf(from);
+  position.piecesOfType[rook] = (position.piecesOfType[rook] & ~bitOf(destinations.rook)) | bitOf(to);
+}
+
 #ifndef NDEBUG
 template <typename T, std::size_t N>
 bool sameValues(const T (&a)[N], const T (&b)[N]) {
@@ -150,6 +198,8 @@ int makeMove(Position& position, PlyRecord& record, Move move, std::uint64_t key
   const Square to = moveTo(move);
   if (from == to) return 0;  // the null move
 
+  // Chess960 castling is the one move onto a square of the mover's own.
+  if (isOwnSquare(position, mover, to)) [[unlikely]] return castleChess960(position, record, mover, from, to);
   const Piece piece = position.board[from];
   const Piece captured = position.board[to];
   record.capturedPiece = captured;
@@ -159,7 +209,7 @@ int makeMove(Position& position, PlyRecord& record, Move move, std::uint64_t key
   position.piecesOfColour[mover] ^= fromAndTo;
   position.piecesOfType[piece] ^= fromAndTo;
   if (position.castlingRights != 0) {
-    position.castlingRights &= positionTables.castlingMask[from] & positionTables.castlingMask[to];
+    position.castlingRights &= position.castling.mask[from] & position.castling.mask[to];
   }
   position.halfMoveClock += 1;
   position.board[to] = piece;
@@ -198,6 +248,10 @@ void unmakeMove(Position& position, PlyRecord& record) {
   const Square from = moveFrom(move);
   const Square to = moveTo(move);
   if (from == to) return;
+  if (isOwnSquare(position, position.activeColour, to)) [[unlikely]] {
+    uncastleChess960(position, from, to);
+    return;
+  }
 
   const Bitboard fromBit = bitOf(from);
   const Bitboard toBit = bitOf(to);
