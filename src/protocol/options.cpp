@@ -94,6 +94,8 @@ const OptionDefinition OPTIONS[] = {
      [](OptionValues& v, int, std::string_view text) { v.bookFile = std::string(text); }},
     {"Book Best Move", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::NONE,
      [](OptionValues& v, int number, std::string_view) { v.bookBestMove = number != 0; }},
+    {"UCI_Chess960", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::NONE,
+     [](OptionValues& v, int number, std::string_view) { v.chess960 = number != 0; }},
 };
 
 // The UCI protocol matches option names without regard to case.

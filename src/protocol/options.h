@@ -20,6 +20,7 @@ struct OptionValues {
   bool ownBook = false;
   std::string bookFile;
   bool bookBestMove = false;
+  bool chess960 = false;  // "UCI_Chess960": positions set up since are of Chess960
 };
 
 // The "option name ..." lines, in the order the GUI is shown them.

@@ -49,6 +49,7 @@ TEST(UciEndToEnd, UciAnswerIsExactlyTheIdAndOptionLines) {
       "option name OwnBook type check default false",
       "option name Book File type string default <empty>",
       "option name Book Best Move type check default false",
+      "option name UCI_Chess960 type check default false",
       "uciok",
   };
   EXPECT_EQ(expected, lines);
