@@ -6,14 +6,16 @@ namespace {
 
 constexpr std::uint8_t RIGHTS_OF_COLOUR[2] = {3, 12};
 
-// The square of the colour's king on its back rank, the lowest one should there be
-// two; NO_SQUARE when there is none.
+// The square of the colour's king when it is the colour's only one and stands on its
+// back rank, else NO_SQUARE: only such a king may castle.
 Square backRankKing(const Position& position, int colour) {
-  const Square backRank = colour == WHITE ? 0 : 56;
-  for (Square square = backRank; square < backRank + 8; ++square) {
-    if (position.board[square] == pieceOf(KING, colour)) return square;
+  Square king = NO_SQUARE;
+  for (Square square = 0; square < 64; ++square) {
+    if (position.board[square] != pieceOf(KING, colour)) continue;
+    if (king != NO_SQUARE) return NO_SQUARE;
+    king = square;
   }
-  return NO_SQUARE;
+  return king != NO_SQUARE && rankOf(king) == (colour == WHITE ? 0 : 7) ? king : NO_SQUARE;
 }
 
 // The colour's rook on its back rank farthest from the king on the side, or NO_SQUARE.
@@ -61,22 +63,21 @@ const char* readChess960CastlingField(const char* cursor, Position& position) {
 }
 
 char* writeChess960CastlingField(const Position& position, char* out) {
-  if (position.castlingRights == 0) {
-    *out++ = '-';
-    return out;
-  }
+  char* const start = out;
   for (int right = 0; right < 4; ++right) {
     if ((position.castlingRights >> right & 1) == 0) continue;
     const int colour = right / 2;
     const bool queenside = (right & 1) != 0;
     const Square rook = position.castling.rookSquare[right];
     const Square king = backRankKing(position, colour);
+    if (rook < 0 || rook > 63 || king == NO_SQUARE) continue;  // a right completePosition drops
     if (outermostRook(position, colour, king, queenside) == rook) {
       *out++ = "KQkq"[right];
     } else {
       *out++ = static_cast<char>((colour == WHITE ? 'A' : 'a') + fileOf(rook));
     }
   }
+  if (out == start) *out++ = '-';
   return out;
 }
 
