@@ -47,6 +47,7 @@ TEST(Chess960Fen, BothFormsReadAndXFenIsWritten) {
       {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", "Q"},
       {"4k3/8/8/8/8/8/8/4K2R w AK - 0 1", "K"},
       {"4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", "-"},
+      {"4k3/8/8/8/8/8/8/R1K1K2R w KQ - 0 1", "-"},  // of two kings neither castles
       {"4k2r/8/8/8/8/8/8/4K2R w h - 0 1", "k"},
       {"4k2r/8/8/8/8/8/8/4K2R w E - 0 1", "-"},
   };
