@@ -108,47 +108,49 @@ inline Bitboard bitOf(Square square) { return Bitboard{1} << square; }
   return attacked ? 1 : 0;
 }
 
-// Chess960 castling, the king on `from` taking its own rook on `to`, whole: the two
-// may land on each other's squares, or stay. Returns whether the king started on or
-// crossed an attacked square (its destination the caller tests after the move).
+// The promotion field of a Chess960 castling's recorded move: the king's code, which
+// no move carries, so that the unmake finds the castling among the promotions.
+constexpr Move CASTLING_MARK = static_cast<Move>(KING) << 12;
+
+// Chess960 castling, the king on `from` taking its own rook on `to`. The make has
+// moved the king onto the rook's square and taken the rook as a capture; here both go
+// on to their squares (they may land on each other's, or stay), and the rook is no
+// capture after all. Returns whether the king started on or crossed an attacked
+// square, with allPieces still as before the move (the caller tests its destination).
 [[gnu::noinline]] int castleChess960(Position& position, PlyRecord& record, int mover, Square from, Square to) {
-  const Piece king = position.board[from];
-  const Piece rook = position.board[to];
+  const Piece king = pieceOf(KING, mover);
+  const Piece rook = record.capturedPiece;
   const CastlingDestinations destinations = chess960CastlingDestinations(from, to);
+  record.currentMove |= CASTLING_MARK;
   record.capturedPiece = NO_PIECE;
-  position.castlingRights &= position.castling.mask[from] & position.castling.mask[to];
-  position.halfMoveClock = 0;
+  position.numberOfPieces[mover] += 1;
+  position.materialSignature += positionTables.materialSignatureUnit[rook];
+
+  position.board[to] = NO_PIECE;
+  position.board[destinations.king] = king;
+  position.board[destinations.rook] = rook;
+  position.piecesOfColour[mover] |= bitOf(destinations.king) | bitOf(destinations.rook);
+  position.piecesOfType[king] = (position.piecesOfType[king] & ~bitOf(to)) | bitOf(destinations.king);
+  position.piecesOfType[rook] |= bitOf(destinations.rook);
+  addPieceSquare(position, mover, king, destinations.king);
+  subtractPieceSquare(position, mover, king, to);
+  addPieceSquare(position, mover, rook, destinations.rook);
+  position.kingSquare[mover] = destinations.king;
 
   const int opponent = 1 - mover;
   Bitboard crossed = bitboards.squaresBetween[from][destinations.king] | bitOf(from);
-  int attacked = 0;
-  while (crossed != 0 && attacked == 0) {
-    attacked = isSquareAttacked(position, popHighestSquare(crossed), opponent, position.allPieces) ? 1 : 0;
+  while (crossed != 0) {
+    if (isSquareAttacked(position, popHighestSquare(crossed), opponent, position.allPieces)) return 1;
   }
-
-  position.board[from] = position.board[to] = NO_PIECE;
-  position.board[destinations.king] = king;
-  position.board[destinations.rook] = rook;
-  const Bitboard left = bitOf(from) | bitOf(to);
-  position.piecesOfColour[mover] = (position.piecesOfColour[mover] & ~left) | bitOf(destinations.king) |
-                                   bitOf(destinations.rook);
-  position.piecesOfType[king] = (position.piecesOfType[king] & ~bitOf(from)) | bitOf(destinations.king);
-  position.piecesOfType[rook] = (position.piecesOfType[rook] & ~bitOf(to)) | bitOf(destinations.rook);
-  addPieceSquare(position, mover, king, destinations.king);
-  subtractPieceSquare(position, mover, king, from);
-  addPieceSquare(position, mover, rook, destinations.rook);
-  subtractPieceSquare(position, mover, rook, to);
-  position.kingSquare[mover] = destinations.king;
-  position.allPieces = position.piecesOfColour[WHITE] | position.piecesOfColour[BLACK];
-  return attacked;
+  return 0;
 }
 
-// Takes back a Chess960 castling, with every field but the board and the piece sets
-// already restored.
+// Takes back a Chess960 castling from a position whose every field but the board and
+// the piece sets is restored.
 [[gnu::noinline]] void uncastleChess960(Position& position, Square from, Square to) {
   const CastlingDestinations destinations = chess960CastlingDestinations(from, to);
-  const Piece king = position.board[destinations.king];
-  const Piece rook = position.board[destinations.rook];
+  const Piece king = pieceOf(KING, position.activeColour);
+  const Piece rook = pieceOf(ROOK, position.activeColour);
   position.board[destinations.king] = position.board[destinations.rook] = NO_PIECE;
   position.board[from] = king;
   position.board[to] = rook;
@@ -198,8 +200,6 @@ int makeMove(Position& position, PlyRecord& record, Move move, std::uint64_t key
   const Square to = moveTo(move);
   if (from == to) return 0;  // the null move
 
-  // Chess960 castling is the one move onto a square of the mover's own.
-  if (isOwnSquare(position, mover, to)) [[unlikely]] return castleChess960(position, record, mover, from, to);
   const Piece piece = position.board[from];
   const Piece captured = position.board[to];
   record.capturedPiece = captured;
@@ -226,7 +226,11 @@ int makeMove(Position& position, PlyRecord& record, Move move, std::uint64_t key
     finishPawnMove(position, record, move, piece, enPassantBefore);
   } else if (kind == KING) {
     position.kingSquare[mover] = to;
-    if (to - from == 2 || from - to == 2) result = castleRook(position, record, from, to);
+    if (captured != NO_PIECE && colourOf(captured) == mover) [[unlikely]] {
+      result = castleChess960(position, record, mover, from, to);  // the king took its own rook
+    } else if (to - from == 2 || from - to == 2) {
+      result = castleRook(position, record, from, to);
+    }
   }
 
   position.allPieces = position.piecesOfColour[WHITE] | position.piecesOfColour[BLACK];
@@ -248,10 +252,6 @@ void unmakeMove(Position& position, PlyRecord& record) {
   const Square from = moveFrom(move);
   const Square to = moveTo(move);
   if (from == to) return;
-  if (isOwnSquare(position, position.activeColour, to)) [[unlikely]] {
-    uncastleChess960(position, from, to);
-    return;
-  }
 
   const Bitboard fromBit = bitOf(from);
   const Bitboard toBit = bitOf(to);
@@ -261,6 +261,10 @@ void unmakeMove(Position& position, PlyRecord& record) {
 
   Piece moved = placed;
   if (movePromotion(move) != 0) {
+    if (movePromotion(move) == KING) [[unlikely]] {
+      uncastleChess960(position, from, to);
+      return;
+    }
     moved = record.restorePiece[0];
     position.piecesOfType[placed] &= ~toBit;
     position.piecesOfType[moved] |= fromBit;

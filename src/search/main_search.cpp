@@ -1,6 +1,5 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
-#include "board/castling.h"
 #include "board/legality.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
@@ -19,11 +18,9 @@ namespace {
 
 constexpr int FUTILITY_MARGIN[7] = {0, 150, 150, 350, 350, 550, 550};
 
-// Chess960 castling, the king onto its own rook, is a quiet move too.
 inline bool isQuietMove(const Position& position, Move move) {
   const Square to = moveTo(move);
-  return (position.board[to] == NO_PIECE || isOwnSquare(position, position.activeColour, to)) &&
-         movePromotion(move) == 0 &&
+  return position.board[to] == NO_PIECE && movePromotion(move) == 0 &&
          !(kindOf(position.board[moveFrom(move)]) == PAWN && to == position.enPassantSquare);
 }
 
@@ -276,8 +273,8 @@ int mainSearch(SearchContext& context, int alpha, int beta, int ply, int depth, 
     }
     const Square from = moveFrom(move), to = moveTo(move);
     const Piece mover = position.board[from];
+    const Piece victim = position.board[to];
     const bool quiet = isQuietMove(position, move);
-    const Piece victim = quiet ? NO_PIECE : position.board[to];
     const bool stageIsGoodCaptures = currentStage(list) == GOOD_CAPTURES;
     const bool passedPawnMove = isPassedPawnMove(position, move);
     const int quietIndex = quiet ? historyPieceOffset[mover] + historyOffset + to : 0;

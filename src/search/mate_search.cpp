@@ -1,5 +1,4 @@
 #include "base/clock.h"
-#include "board/castling.h"
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "eval/evaluate.h"
@@ -43,8 +42,7 @@ void recordMateLine(SearchContext& context, Move move, int score, const Principa
 
 bool isQuiet(const Position& position, Move move) {
   const Square to = moveTo(move);
-  return (position.board[to] == NO_PIECE || isOwnSquare(position, position.activeColour, to)) &&
-         movePromotion(move) == 0 &&
+  return position.board[to] == NO_PIECE && movePromotion(move) == 0 &&
          !(kindOf(position.board[moveFrom(move)]) == PAWN && to == position.enPassantSquare);
 }
 
