@@ -1,10 +1,9 @@
 #include "board/castling.h"
 
 #include "board/bitboard.h"
+#include "board/position.h"
 
 namespace {
-
-constexpr std::uint8_t RIGHTS_OF_COLOUR[2] = {3, 12};
 
 // The square of the colour's king when it is the colour's only one and stands on its
 // back rank, else NO_SQUARE: only such a king may castle.
@@ -105,7 +104,7 @@ void completeCastlingSetup(Position& position) {
       continue;
     }
     // A move of the king or from or to the rook's square ends the right.
-    setup.mask[king] &= static_cast<std::uint8_t>(~RIGHTS_OF_COLOUR[colour]);
+    setup.mask[king] &= static_cast<std::uint8_t>(~castlingRightsOfColour[colour]);
     setup.mask[rook] &= static_cast<std::uint8_t>(~bit);
     const CastlingDestinations to = castlingDestinations(king, !queenside);
     const Bitboard crossed = bitboards.squaresBetween[king][to.king] | bitboards.squareBit[to.king] |
