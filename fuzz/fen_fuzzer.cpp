@@ -1,4 +1,4 @@
-// Any text as a FEN: read, completed and written. Once written, reading and
+// Any text as a FEN, of the standard game and of Chess960: read, completed and written. Once written, reading and
 // writing again give the same text; in a position the search accepts, the legal
 // move list holds exactly the moves that pass the legality test, and every legal
 // move is written as SAN and reads back as itself.
@@ -18,12 +18,11 @@
 #include "search/search_context.h"
 #include "tools/san.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  initializeEngineForFuzzing();
-  const std::string text(reinterpret_cast<const char*>(data), size);  // ends at the first NUL as C text
+namespace {
 
+void checkFen(const std::string& text, bool chess960) {
   Position position{};
-  readFen(text.c_str(), position);
+  readFen(text.c_str(), position, chess960);
   completePosition(position);
   char written[256];
   writeFen(position, written);
@@ -34,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // read (and fails the digit test again); from the written text on, reading and
   // writing agree.
   Position again{};
-  readFen(written, again);
+  readFen(written, again, chess960);
   completePosition(again);
   char rewritten[256];
   writeFen(again, rewritten);
   Position third{};
-  readFen(rewritten, third);
+  readFen(rewritten, third, chess960);
   completePosition(third);
   char stable[256];
   writeFen(third, stable);
@@ -48,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  if (!isSearchablePosition(position)) return 0;
+  if (!isSearchablePosition(position)) return;
   static auto context = std::make_unique<SearchContext>();
-  setUpFromFen(*context, written);
+  setUpFromFen(*context, written, chess960);
   MoveList generated;
   getLegalMoves(*context, generated);
   int legalMoves = 0;
@@ -79,5 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(legalMoves == generated.numberOfMoves);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  initializeEngineForFuzzing();
+  const std::string text(reinterpret_cast<const char*>(data), size);  // ends at the first NUL as C text
+  checkFen(text, false);
+  checkFen(text, true);  // the castling field as Chess960 reads it
   return 0;
 }

@@ -3,8 +3,9 @@
 # packages named as arguments too (the Makefile names llvm-bolt's for BOLT=1).
 set -euo pipefail
 
+# stockfish is the peer engine of the Chess960 game test (/usr/games/stockfish).
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libgaviotatb-dev gaviotatb libfathom-dev
-          clang llvm libclang-rt-14-dev "$@")
+          clang llvm libclang-rt-14-dev stockfish "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -22,7 +22,8 @@ constexpr const char* ERROR_FILE_NAME = "engine-stderr.txt";
 }  // namespace
 
 EngineProcess::EngineProcess(std::vector<std::string> arguments,
-                             const std::vector<std::pair<std::string, std::string>>& files, bool captureErrors) {
+                             const std::vector<std::pair<std::string, std::string>>& files, bool captureErrors,
+                             const std::string& program) {
   std::signal(SIGPIPE, SIG_IGN);
   std::random_device random;
   directory_ = std::filesystem::temp_directory_path() /
@@ -46,11 +47,11 @@ EngineProcess::EngineProcess(std::vector<std::string> arguments,
       close(errors);
     }
     std::vector<char*> argv;
-    std::string program = VORANTIS_EXECUTABLE;
-    argv.push_back(program.data());
+    std::string executable = program.empty() ? VORANTIS_EXECUTABLE : program;
+    argv.push_back(executable.data());
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(executable.c_str(), argv.data());
     _exit(127);
   }
   close(toEngine[0]);

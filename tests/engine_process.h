@@ -10,10 +10,11 @@ class EngineProcess {
  public:
   // Starts the engine with the arguments in a fresh scratch directory that holds
   // the given files (name, content). Its standard error is the test's own, or with
-  // captureErrors a file that errorText reads.
+  // captureErrors a file that errorText reads. With a program given, that program
+  // runs instead of the engine (a peer engine to play against).
   explicit EngineProcess(std::vector<std::string> arguments = {},
                          const std::vector<std::pair<std::string, std::string>>& files = {},
-                         bool captureErrors = false);
+                         bool captureErrors = false, const std::string& program = "");
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;

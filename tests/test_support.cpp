@@ -31,10 +31,10 @@ ScopedTempDirectory::~ScopedTempDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::unique_ptr<SearchContext> contextFromFen(const std::string& fen) {
+std::unique_ptr<SearchContext> contextFromFen(const std::string& fen, bool chess960) {
   initializeEngineForTests();
   auto context = std::make_unique<SearchContext>();
-  setUpFromFen(*context, fen.c_str());
+  setUpFromFen(*context, fen.c_str(), chess960);
   return context;
 }
 

@@ -24,8 +24,8 @@ class ScopedTempDirectory {
 };
 
 // A heap-allocated context with the FEN set up (contexts are too large for
-// comfortable stack use in tests).
-std::unique_ptr<SearchContext> contextFromFen(const std::string& fen);
+// comfortable stack use in tests), as a position of Chess960 if asked.
+std::unique_ptr<SearchContext> contextFromFen(const std::string& fen, bool chess960 = false);
 
 std::string readFile(const std::filesystem::path& path);
 

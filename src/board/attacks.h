@@ -116,9 +116,19 @@ inline Bitboard pinnedPieces(const Position& position, int colour) {
   return pinned;
 }
 
-// The castling destinations (c1 and g1, or c8 and g8) that the colour's rights allow
-// with its back rank as the position's occupancy leaves it.
+// The castling moves' target squares that the colour's rights allow with its back
+// rank as the position's occupancy leaves it: the king's destinations (c1 and g1, or
+// c8 and g8), in Chess960 the squares of the castling rooks (the king takes its rook).
 inline Bitboard castlingTargetsOf(const Position& position, int colour) {
+  if (position.castling.chess960 != 0) [[unlikely]] {
+    Bitboard targets = 0;
+    for (int right = 2 * colour; right < 2 * colour + 2; ++right) {
+      if ((position.castlingRights >> right & 1) != 0 && (position.castling.path[right] & position.allPieces) == 0) {
+        targets |= bitboards.squareBit[position.castling.rookSquare[right]];
+      }
+    }
+    return targets;
+  }
   const int backRank = static_cast<int>(colour == WHITE ? position.allPieces & 0xFF : position.allPieces >> 56);
   return bitboards.castlingTargets[colour][position.castlingRights][backRank];
 }

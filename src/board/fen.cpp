@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/castling.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int readInteger(const char* cursor) {
 
 }  // namespace
 
-int readFen(const char* text, Position& position) {
+int readFen(const char* text, Position& position, bool chess960) {
   const char* cursor = text;
 
   for (Piece& piece : position.board) piece = NO_PIECE;
@@ -79,15 +80,21 @@ int readFen(const char* text, Position& position) {
   ++cursor;
 
   cursor = skipSpaces(cursor);
-  position.castlingRights = 0;
-  for (; *cursor != ' '; ++cursor) {
-    switch (*cursor) {
-      case '-': position.castlingRights = 0; break;
-      case 'K': position.castlingRights |= CASTLE_WHITE_KINGSIDE; break;
-      case 'Q': position.castlingRights |= CASTLE_WHITE_QUEENSIDE; break;
-      case 'k': position.castlingRights |= CASTLE_BLACK_KINGSIDE; break;
-      case 'q': position.castlingRights |= CASTLE_BLACK_QUEENSIDE; break;
-      default: return -1;  // the end of the text included
+  position.castling.chess960 = chess960 ? 1 : 0;
+  if (chess960) {
+    cursor = readChess960CastlingField(cursor, position);
+    if (cursor == nullptr) return -1;
+  } else {
+    position.castlingRights = 0;
+    for (; *cursor != ' '; ++cursor) {
+      switch (*cursor) {
+        case '-': position.castlingRights = 0; break;
+        case 'K': position.castlingRights |= CASTLE_WHITE_KINGSIDE; break;
+        case 'Q': position.castlingRights |= CASTLE_WHITE_QUEENSIDE; break;
+        case 'k': position.castlingRights |= CASTLE_BLACK_KINGSIDE; break;
+        case 'q': position.castlingRights |= CASTLE_BLACK_QUEENSIDE; break;
+        default: return -1;  // the end of the text included
+      }
     }
   }
 
@@ -138,11 +145,15 @@ void writeFen(const Position& position, char* buffer) {
   *out++ = ' ';
   *out++ = position.activeColour == WHITE ? 'w' : 'b';
   *out++ = ' ';
-  if (position.castlingRights == 0) *out++ = '-';
-  if (position.castlingRights & CASTLE_WHITE_KINGSIDE) *out++ = 'K';
-  if (position.castlingRights & CASTLE_WHITE_QUEENSIDE) *out++ = 'Q';
-  if (position.castlingRights & CASTLE_BLACK_KINGSIDE) *out++ = 'k';
-  if (position.castlingRights & CASTLE_BLACK_QUEENSIDE) *out++ = 'q';
+  if (position.castling.chess960 != 0) {
+    out = writeChess960CastlingField(position, out);
+  } else {
+    if (position.castlingRights == 0) *out++ = '-';
+    if (position.castlingRights & CASTLE_WHITE_KINGSIDE) *out++ = 'K';
+    if (position.castlingRights & CASTLE_WHITE_QUEENSIDE) *out++ = 'Q';
+    if (position.castlingRights & CASTLE_BLACK_KINGSIDE) *out++ = 'k';
+    if (position.castlingRights & CASTLE_BLACK_QUEENSIDE) *out++ = 'q';
+  }
   *out++ = ' ';
   if (position.enPassantSquare == NO_SQUARE) {
     *out++ = '-';

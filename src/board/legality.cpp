@@ -106,7 +106,13 @@ bool givesCheckOnAnyLine(const Position& position, Move move) {
   if (kind == PAWN && to == position.enPassantSquare) {
     occupancy &= ~bitboards.squareBit[squareAt(fileOf(to), rankOf(from))];
   }
-  if (kind == KING && bitboards.squareDistance[from][to] == 2) {
+  if (kind == KING && isOwnSquare(position, us, to)) {
+    // Chess960 castling: the king leaves for its destination, the rook for its own.
+    const CastlingDestinations destinations = chess960CastlingDestinations(from, to);
+    const Bitboard kingTo = bitboards.squareBit[destinations.king], rookTo = bitboards.squareBit[destinations.rook];
+    occupancy = (position.allPieces & ~fromBit & ~toBit) | kingTo | rookTo;
+    straight = (straight & ~toBit) | rookTo;
+  } else if (kind == KING && bitboards.squareDistance[from][to] == 2) {
     const Square rookFrom = positionTables.castlingRookSquare[to];
     const Bitboard rookTo = bitboards.squareBit[(from + to) / 2];
     occupancy = (occupancy & ~bitboards.squareBit[rookFrom]) | rookTo;
@@ -133,7 +139,8 @@ bool moveGivesCheck(const Position& position, Move move) {
   const Square from = moveFrom(move), to = moveTo(move);
   const Piece piece = position.board[from];
   const Piece kind = kindOf(piece);
-  if ((kind == PAWN && to == position.enPassantSquare) || (kind == KING && bitboards.squareDistance[from][to] == 2)) {
+  if ((kind == PAWN && to == position.enPassantSquare) ||
+      (kind == KING && (bitboards.squareDistance[from][to] == 2 || isOwnSquare(position, colourOf(piece), to)))) {
     return givesCheckOnAnyLine(position, move);
   }
   // Otherwise the enemy king, not attacked before the move, can only be checked by

@@ -4,6 +4,7 @@
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/types.h"
 
 // Whether the side to move's king is attacked.
@@ -46,7 +47,8 @@ inline MadeMoveTests madeMoveTests(const Position& position, Move move, bool inC
   const Square from = moveFrom(move), to = moveTo(move);
   const Piece kind = kindOf(position.board[from]);
   const bool enPassant = kind == PAWN && to == position.enPassantSquare;
-  const bool castling = kind == KING && (to - from == 2 || from - to == 2);
+  const bool castling =
+      kind == KING && (to - from == 2 || from - to == 2 || isOwnSquare(position, position.activeColour, to));
   return {!inCheck && kind != KING && !enPassant, !castling && !enPassant};
 }
 

@@ -107,6 +107,56 @@ inline void finishPawnMove(Position& position, PlyRecord& record, Move move, Pie
   return attacked ? 1 : 0;
 }
 
+// The promotion field of a Chess960 castling's recorded move: the king's code, which
+// no move carries, so that the unmake finds the castling among the promotions.
+constexpr Move CASTLING_MARK = static_cast<Move>(KING) << 12;
+
+// Chess960 castling, the king on `from` taking its own rook on `to`. The make has
+// moved the king onto the rook's square and taken the rook as a capture; here both go
+// on to their squares (they may land on each other's, or stay), and the rook is no
+// capture after all. Returns whether the king started on or crossed an attacked
+// square, with allPieces still as before the move (the caller tests its destination).
+[[gnu::noinline]] int castleChess960(Position& position, PlyRecord& record, int mover, Square from, Square to) {
+  const Piece king = pieceOf(KING, mover);
+  const Piece rook = record.capturedPiece;
+  const CastlingDestinations destinations = chess960CastlingDestinations(from, to);
+  record.currentMove |= CASTLING_MARK;
+  record.capturedPiece = NO_PIECE;
+  position.numberOfPieces[mover] += 1;
+  position.materialSignature += positionTables.materialSignatureUnit[rook];
+
+  position.board[to] = NO_PIECE;
+  position.board[destinations.king] = king;
+  position.board[destinations.rook] = rook;
+  position.piecesOfColour[mover] |= bitOf(destinations.king) | bitOf(destinations.rook);
+  position.piecesOfType[king] = (position.piecesOfType[king] & ~bitOf(to)) | bitOf(destinations.king);
+  position.piecesOfType[rook] |= bitOf(destinations.rook);
+  addPieceSquare(position, mover, king, destinations.king);
+  subtractPieceSquare(position, mover, king, to);
+  addPieceSquare(position, mover, rook, destinations.rook);
+  position.kingSquare[mover] = destinations.king;
+
+  const int opponent = 1 - mover;
+  Bitboard crossed = bitboards.squaresBetween[from][destinations.king] | bitOf(from);
+  while (crossed != 0) {
+    if (isSquareAttacked(position, popHighestSquare(crossed), opponent, position.allPieces)) return 1;
+  }
+  return 0;
+}
+
+// Takes back a Chess960 castling from a position whose every field but the board and
+// the piece sets is restored.
+[[gnu::noinline]] void uncastleChess960(Position& position, Square from, Square to) {
+  const CastlingDestinations destinations = chess960CastlingDestinations(from, to);
+  const Piece king = pieceOf(KING, position.activeColour);
+  const Piece rook = pieceOf(ROOK, position.activeColour);
+  position.board[destinations.king] = position.board[destinations.rook] = NO_PIECE;
+  position.board[from] = king;
+  position.board[to] = rook;
+  position.piecesOfType[king] = (position.piecesOfType[king] & ~bitOf(destinations.king)) | bitOf(from);
+  position.piecesOfType[rook] = (position.piecesOfType[rook] & ~bitOf(destinations.rook)) | bitOf(to);
+}
+
 #ifndef NDEBUG
 template <typename T, std::size_t N>
 bool sameValues(const T (&a)[N], const T (&b)[N]) {
@@ -159,7 +209,7 @@ int makeMove(Position& position, PlyRecord& record, Move move, std::uint64_t key
   position.piecesOfColour[mover] ^= fromAndTo;
   position.piecesOfType[piece] ^= fromAndTo;
   if (position.castlingRights != 0) {
-    position.castlingRights &= positionTables.castlingMask[from] & positionTables.castlingMask[to];
+    position.castlingRights &= position.castling.mask[from] & position.castling.mask[to];
   }
   position.halfMoveClock += 1;
   position.board[to] = piece;
@@ -176,7 +226,11 @@ int makeMove(Position& position, PlyRecord& record, Move move, std::uint64_t key
     finishPawnMove(position, record, move, piece, enPassantBefore);
   } else if (kind == KING) {
     position.kingSquare[mover] = to;
-    if (to - from == 2 || from - to == 2) result = castleRook(position, record, from, to);
+    if (captured != NO_PIECE && colourOf(captured) == mover) [[unlikely]] {
+      result = castleChess960(position, record, mover, from, to);  // the king took its own rook
+    } else if (to - from == 2 || from - to == 2) {
+      result = castleRook(position, record, from, to);
+    }
   }
 
   position.allPieces = position.piecesOfColour[WHITE] | position.piecesOfColour[BLACK];
@@ -209,6 +263,10 @@ void unmakeMove(Position& position, PlyRecord& record) {
 
   Piece moved = placed;
   if (movePromotion(move) != 0) {
+    if (movePromotion(move) == KING) [[unlikely]] {
+      uncastleChess960(position, from, to);
+      return;
+    }
     moved = record.restorePiece[0];
     position.piecesOfType[placed] &= ~toBit;
     position.piecesOfType[moved] |= fromBit;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/ply_record.h"
 #include "board/position.h"
 #include "board/types.h"
@@ -26,7 +27,7 @@ inline std::uint64_t keyAfterMove(const Position& position, Move move) {
   const std::uint8_t rights = position.castlingRights;
   if (rights != 0) {
     // Unchanged rights cancel out.
-    const std::uint8_t newRights = rights & positionTables.castlingMask[from] & positionTables.castlingMask[to];
+    const std::uint8_t newRights = rights & position.castling.mask[from] & position.castling.mask[to];
     key ^= zobristKeys[0][rights] ^ zobristKeys[0][newRights];
   }
   const Piece kind = kindOf(piece);
@@ -35,9 +36,15 @@ inline std::uint64_t keyAfterMove(const Position& position, Move move) {
     if (to == position.enPassantSquare) return key ^ zobristKeys[piece ^ 1][squareAt(fileOf(to), rankOf(from))];
     const Piece promotion = movePromotion(move);
     if (promotion != 0) key ^= zobristKeys[piece][to] ^ zobristKeys[promotion | colourOf(piece)][to];
-  } else if (kind == KING && (to - from == 2 || from - to == 2)) {
-    const Piece rook = ROOK | colourOf(piece);
-    key ^= zobristKeys[rook][positionTables.castlingRookSquare[to]] ^ zobristKeys[rook][(from + to) / 2];
+  } else if (kind == KING) {
+    if (captured != NO_PIECE && colourOf(captured) == colourOf(piece)) {
+      // Chess960 castling, the king taking its own rook: both go on to their squares.
+      const CastlingDestinations destinations = chess960CastlingDestinations(from, to);
+      key ^= zobristKeys[piece][to] ^ zobristKeys[piece][destinations.king] ^ zobristKeys[captured][destinations.rook];
+    } else if (to - from == 2 || from - to == 2) {
+      const Piece rook = ROOK | colourOf(piece);
+      key ^= zobristKeys[rook][positionTables.castlingRookSquare[to]] ^ zobristKeys[rook][(from + to) / 2];
+    }
   }
   return key;
 }

@@ -20,10 +20,11 @@ struct PlyRecord {
   Piece restorePiece[2];
   Square restoreSquare[2];
 
-  // The position before the node's moves, but for the board and the piece sets: the
-  // two runs of Position fields that a move changes besides those, laid out as in the
-  // Position, so that the node's save copies each run in as one block and the unmake
-  // copies it back. From the side to move up to the piece sets:
+  // The position before the node's moves, but for the board, the piece sets and the
+  // castling setup: the two runs of Position fields that a move changes besides the
+  // board and the piece sets, laid out as in the Position, so that the node's save
+  // copies each run in as one block and the unmake copies it back. From the side to
+  // move up to the piece sets:
   alignas(16) std::int32_t activeColour;
   std::uint8_t castlingRights;
   Square enPassantSquare;
@@ -60,11 +61,14 @@ inline constexpr std::size_t NODE_STATE_FIRST_IN_RECORD = offsetof(PlyRecord, ac
 inline constexpr std::size_t NODE_STATE_FIRST_SIZE = offsetof(Position, piecesOfType) - NODE_STATE_FIRST;
 inline constexpr std::size_t NODE_STATE_SECOND = offsetof(Position, kingSquare);
 inline constexpr std::size_t NODE_STATE_SECOND_IN_RECORD = offsetof(PlyRecord, kingSquare);
-inline constexpr std::size_t NODE_STATE_SECOND_SIZE = sizeof(Position) - NODE_STATE_SECOND;
+inline constexpr std::size_t NODE_STATE_SECOND_SIZE = offsetof(Position, castling) - NODE_STATE_SECOND;
 
-// With the board and the piece sets the runs are the whole position.
+// With the board, the piece sets and the castling setup, which no move changes, the
+// runs are the whole position.
 static_assert(NODE_STATE_FIRST == sizeof(Position::board));
 static_assert(NODE_STATE_SECOND == offsetof(Position, piecesOfType) + sizeof(Position::piecesOfType));
+static_assert(offsetof(Position, castling) == offsetof(Position, pawnHashKey) + sizeof(Position::pawnHashKey));
+static_assert(offsetof(Position, castling) + sizeof(Position::castling) == sizeof(Position));
 static_assert(NODE_STATE_FIRST_IN_RECORD + NODE_STATE_FIRST_SIZE == NODE_STATE_SECOND_IN_RECORD);
 
 // Every field of a run stands where it stands in the Position.

@@ -1,6 +1,7 @@
 #include "board/position.h"
 
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/zobrist.h"
 #include "eval/piece_square.h"
 
@@ -32,16 +33,7 @@ void initializePosition() {
     tables.materialSignatureUnit[piece] = shift < 32 ? std::uint32_t{1} << shift : 0;
   }
 
-  for (Square square = 0; square < 64; ++square) {
-    tables.castlingMask[square] = 15;
-    tables.castlingRookSquare[square] = NO_SQUARE;
-  }
-  tables.castlingMask[A1] = 13;
-  tables.castlingMask[E1] = 12;
-  tables.castlingMask[H1] = 14;
-  tables.castlingMask[A8] = 7;
-  tables.castlingMask[E8] = 3;
-  tables.castlingMask[H8] = 11;
+  for (Square square = 0; square < 64; ++square) tables.castlingRookSquare[square] = NO_SQUARE;
   tables.castlingRookSquare[C1] = A1;
   tables.castlingRookSquare[G1] = H1;
   tables.castlingRookSquare[C8] = A8;
@@ -56,12 +48,9 @@ void completePosition(Position& position) {
   position.endgameValue[WHITE] = position.endgameValue[BLACK] = 0;
   position.materialSignature = 0;
 
-  const auto holds = [&](Square square, Piece piece) { return position.board[square] == piece; };
-  if (!(holds(E1, WHITE_KING) && holds(H1, WHITE_ROOK))) position.castlingRights &= ~CASTLE_WHITE_KINGSIDE;
-  if (!(holds(E1, WHITE_KING) && holds(A1, WHITE_ROOK))) position.castlingRights &= ~CASTLE_WHITE_QUEENSIDE;
-  if (!(holds(E8, BLACK_KING) && holds(H8, BLACK_ROOK))) position.castlingRights &= ~CASTLE_BLACK_KINGSIDE;
-  if (!(holds(E8, BLACK_KING) && holds(A8, BLACK_ROOK))) position.castlingRights &= ~CASTLE_BLACK_QUEENSIDE;
+  completeCastlingSetup(position);
 
+  const auto holds = [&](Square square, Piece piece) { return position.board[square] == piece; };
   // The pawn that just made its double step must have passed over an empty square
   // from an empty one; an en-passant capture onto an occupied square could not be
   // taken back exactly.

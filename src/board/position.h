@@ -12,9 +12,8 @@ struct PositionTables {
   std::int32_t pieceValue[16];
   std::int32_t materialSignatureShift[16];
   std::uint32_t materialSignatureUnit[16];
-  // The castling bits that survive a move from or to each square.
-  std::uint8_t castlingMask[64];
-  // The rook's starting square for a castling king arriving on c1, g1, c8 or g8.
+  // The rook's starting square for a castling king arriving on c1, g1, c8 or g8 in
+  // the standard game (the position's castling setup has the rest).
   std::int32_t castlingRookSquare[64];
 };
 

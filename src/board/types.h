@@ -58,6 +58,8 @@ constexpr Piece pieceOf(Piece kind, int colour) { return kind | colour; }
 
 // Move words: bits 0-5 from, 6-11 to, 12-15 colourless promotion piece,
 // 16-31 a signed ordering value. The low 16 bits alone identify the move.
+// Castling is the king's move of two files (e1g1), in Chess960 the king's move
+// onto its own rook (e1h1).
 constexpr Move NO_MOVE = 1600;  // a1 to b4: no piece can make it
 constexpr Move NULL_MOVE = 0;
 
@@ -80,6 +82,26 @@ struct PieceSquarePair {
   std::int32_t endgame;
 };
 
+// How the game castles: the same in every position reached from its set-up. In
+// Chess960 the kings and rooks start on any files of their back ranks, each king
+// between its two rooks; castling still takes the king to the g- or c-file and the
+// rook to the f- or d-file beside it.
+struct CastlingSetup {
+  // The castling rights that survive a move from or to each square.
+  std::uint8_t mask[64];
+  // By right (its bit's number: K, Q, k, q): the squares that king and rook cross or
+  // land on, which must be empty but for the two of them.
+  Bitboard path[4];
+  // By right: the rook's starting square.
+  std::int8_t rookSquare[4];
+  // Chess960: castling is written as the king taking its own rook (e1h1, b8a8).
+  std::uint8_t chess960;
+  // A whole number of cache lines: the ply records behind a context's two positions
+  // keep their place in the lines.
+  std::uint8_t padding[27];
+};
+static_assert(sizeof(CastlingSetup) == 128);
+
 // A chess position with everything derived from it that the search reads
 // without recomputing. A plain value: copied whole wherever a snapshot is needed.
 struct Position {
@@ -100,4 +122,5 @@ struct Position {
   std::int32_t endgameValue[2];
   std::uint64_t hashKey;
   std::uint64_t pawnHashKey;
+  CastlingSetup castling;
 };

@@ -4,6 +4,7 @@
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/position.h"
 
 namespace {
@@ -69,6 +70,25 @@ struct MoveCounter {
   void promotionsFrom(Square, Bitboard targets) { count += 4 * std::popcount(targets); }
 };
 
+// Chess960 castling, the king taking its rook, out of check: the squares the king
+// crosses as the board stands, as for standard castling, but its destination with
+// king and rook moved, since the rook may have stood in a line onto it.
+template <int US, typename Sink>
+void addChess960Castlings(const Position& position, Sink& sink) {
+  const Square king = position.kingSquare[US];
+  Bitboard rooks = castlingTargetsOf(position, US);
+  while (rooks != 0) {
+    const Square rook = popHighestSquare(rooks);
+    const CastlingDestinations to = chess960CastlingDestinations(king, rook);
+    const Bitboard after = (position.allPieces & ~bitOf(king) & ~bitOf(rook)) | bitOf(to.king) | bitOf(to.rook);
+    bool safe = !isSquareAttacked(position, to.king, 1 - US, after);
+    for (Bitboard crossed = bitboards.squaresBetween[king][to.king]; safe && crossed != 0;) {
+      safe = !isSquareAttacked(position, popHighestSquare(crossed), 1 - US, position.allPieces);
+    }
+    if (safe) sink.add(king, rook);
+  }
+}
+
 template <int US, typename Sink>
 void generate(const Position& position, Sink& sink) {
   constexpr int THEM = 1 - US;
@@ -110,12 +130,16 @@ void generate(const Position& position, Sink& sink) {
     // stands serves for the test: the only line onto those squares through the king's
     // own is the back rank from the far side, and a slider there would be giving check.
     if ((position.castlingRights & castlingRightsOfColour[US]) != 0) {
-      Bitboard destinations = castlingTargetsOf(position, US);
-      while (destinations != 0) {
-        const Square to = popHighestSquare(destinations);
-        if (!isSquareAttacked(position, (king + to) / 2, THEM, occupied) &&
-            !isSquareAttacked(position, to, THEM, occupied)) {
-          sink.add(king, to);
+      if (position.castling.chess960 != 0) [[unlikely]] {
+        addChess960Castlings<US>(position, sink);
+      } else {
+        Bitboard destinations = castlingTargetsOf(position, US);
+        while (destinations != 0) {
+          const Square to = popHighestSquare(destinations);
+          if (!isSquareAttacked(position, (king + to) / 2, THEM, occupied) &&
+              !isSquareAttacked(position, to, THEM, occupied)) {
+            sink.add(king, to);
+          }
         }
       }
     }

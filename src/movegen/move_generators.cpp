@@ -300,6 +300,25 @@ void generateCaptures(MoveList& list) { generateCaptureMoves<true>(list); }
 
 void generateQuiescenceCaptures(MoveList& list) { generateCaptureMoves<false>(list); }
 
+namespace {
+
+// Chess960 castling moves, the king onto its own rook: no target set holds them.
+void addChess960Castlings(const MoveList& list, SortedMoves& sorted) {
+  const Position& position = *list.position;
+  const int colour = position.activeColour;
+  const Square king = position.kingSquare[colour];
+  Bitboard rooks = castlingTargetsOf(position, colour);
+  if (king == moveFrom(list.hashMove)) rooks &= ~bitOf(moveTo(list.hashMove));
+  const std::uint16_t* kingHistory =
+      list.historyValue + historyPieceOffset[KING | colour] + historyPositionOffset(position);
+  while (rooks != 0) {
+    const Square to = popHighestSquare(rooks);
+    sorted.insert(withOrderingValue(makeMoveWord(king, to), kingHistory[to] - QUIET_MOVE_OFFSET));
+  }
+}
+
+}  // namespace
+
 void generateQuietMoves(MoveList& list) {
   list.numberOfMoves = 0;
   list.nextMove = 0;
@@ -323,6 +342,10 @@ void generateQuietMoves(MoveList& list) {
       const Square to = popHighestSquare(targets);
       sorted.insert(withOrderingValue(makeMoveWord(from, to), pieceHistory[to] - QUIET_MOVE_OFFSET));
     }
+  }
+  if (position.castling.chess960 != 0 && (position.castlingRights & castlingRightsOfColour[position.activeColour]) != 0)
+      [[unlikely]] {
+    addChess960Castlings(list, sorted);
   }
   list.numberOfMoves = sorted.count;
 }

@@ -116,6 +116,9 @@ void handlePosition(std::string_view line) {
   Game& game = frontEnd.currentGame;
   resetGame(game);
   frontEnd.positionSearchable = true;
+  // Under "UCI_Chess960" the FEN's castling field may name rook files, and castling
+  // moves come and go as the king taking its rook.
+  std::snprintf(game.tags[TAG_VARIANT], TAG_VALUE_SIZE, "%s", frontEnd.options.chess960 ? CHESS960_VARIANT : "");
 
   const std::size_t fenAt = findKeyword(line, "fen");
   const std::size_t movesAt = findKeyword(line, "moves");

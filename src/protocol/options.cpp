@@ -100,6 +100,8 @@ const OptionDefinition OPTIONS[] = {
      [](OptionValues& v, int number, std::string_view) { v.limitStrength = number != 0; }},
     {"UCI_Elo", SPIN, WEAKEST_ELO, WEAKEST_ELO, FULL_STRENGTH_ELO, Clamp::BOTH, OptionChange::NONE,
      [](OptionValues& v, int number, std::string_view) { v.elo = number; }},
+    {"UCI_Chess960", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::NONE,
+     [](OptionValues& v, int number, std::string_view) { v.chess960 = number != 0; }},
 };
 
 // The UCI protocol matches option names without regard to case.

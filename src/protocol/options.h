@@ -24,6 +24,7 @@ struct OptionValues {
   bool showWinDrawLoss = false;  // "UCI_ShowWDL": info lines with a score also tell win/draw/loss
   bool limitStrength = false;
   int elo = WEAKEST_ELO;  // "UCI_Elo", the level "UCI_LimitStrength" plays at
+  bool chess960 = false;  // "UCI_Chess960": positions set up since are of Chess960
 };
 
 // The "option name ..." lines, in the order the GUI is shown them.

@@ -18,9 +18,9 @@ void initializeContext(SearchContext& context) {
   }
 }
 
-void setUpFromFen(SearchContext& context, const char* text) {
+void setUpFromFen(SearchContext& context, const char* text, bool chess960) {
   context.ply = 0;
-  readFen(text, context.position);
+  readFen(text, context.position, chess960);
   initializeContext(context);
   context.rootPosition = context.position;
 }

@@ -103,8 +103,9 @@ struct SearchContext {
 // at the spare table.
 void initializeContext(SearchContext& context);
 
-// Puts the position of a FEN text into a context as a search root.
-void setUpFromFen(SearchContext& context, const char* text);
+// Puts the position of a FEN text into a context as a search root; for Chess960,
+// with the FEN's castling field read in both Chess960 forms.
+void setUpFromFen(SearchContext& context, const char* text, bool chess960 = false);
 
 // Moves made on a context: the board's make and unmake on its position and the record
 // of its ply, which they move up and down; the make also notes the key of the position

@@ -1,7 +1,9 @@
 #include "tools/game.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "board/fen.h"
 #include "board/legality.h"
@@ -64,10 +66,18 @@ int appendMove(Game& game, Move move) {
   return 0;
 }
 
+bool isChess960Game(const Game& game) {
+  std::string variant;
+  for (const char* c = game.tags[TAG_VARIANT]; *c != '\0'; ++c) {
+    if (*c != ' ') variant += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  return variant == "chess960" || variant == "fischerandom" || variant == "fischerrandom";
+}
+
 void setUpFromGame(const Game& game, SearchContext& context) {
   const GameMove* last = game.lastMove;
   if (last == nullptr) {
-    setUpFromFen(context, game.tags[TAG_SETUP][0] == '\0' ? START_FEN : game.tags[TAG_FEN]);
+    setUpFromFen(context, game.tags[TAG_SETUP][0] == '\0' ? START_FEN : game.tags[TAG_FEN], isChess960Game(game));
     return;
   }
   context.ply = 0;

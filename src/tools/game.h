@@ -6,18 +6,22 @@
 
 struct SearchContext;
 
-constexpr int NUMBER_OF_TAGS = 17;
+constexpr int NUMBER_OF_TAGS = 18;
 constexpr int TAG_VALUE_SIZE = 256;
 
 enum TagIndex {
   TAG_EVENT, TAG_SITE, TAG_DATE, TAG_ROUND, TAG_WHITE, TAG_BLACK, TAG_RESULT, TAG_SETUP, TAG_FEN,
   TAG_WHITE_TITLE, TAG_BLACK_TITLE, TAG_WHITE_ELO, TAG_BLACK_ELO, TAG_ECO, TAG_NIC, TAG_TIME_CONTROL,
-  TAG_TERMINATION
+  TAG_TERMINATION, TAG_VARIANT
 };
 
 inline constexpr const char* TAG_NAMES[NUMBER_OF_TAGS] = {
     "Event", "Site", "Date", "Round", "White", "Black", "Result", "SetUp", "FEN",
-    "WhiteTitle", "BlackTitle", "WhiteElo", "BlackElo", "ECO", "NIC", "TimeControl", "Termination"};
+    "WhiteTitle", "BlackTitle", "WhiteElo", "BlackElo", "ECO", "NIC", "TimeControl", "Termination", "Variant"};
+
+// The Variant value of a Chess960 game that the engine writes; it reads the other
+// usual names too.
+inline constexpr const char* CHESS960_VARIANT = "Chess960";
 
 struct GameMove {
   int from = -1;
@@ -46,6 +50,9 @@ void resetGame(Game& game);
 void freeGame(Game* game);
 // Appends a legal move to the main line; -1 (game unchanged) when it is not legal.
 int appendMove(Game& game, Move move);
+// Whether the game is one of Chess960 by its Variant tag ("Chess960", "chess 960",
+// "Fischerandom", "Fischer Random", in any letter case).
+bool isChess960Game(const Game& game);
 // Puts the position at the end of the main line into the context as a search root,
 // with the keys of up to 100 earlier game positions for repetition tests.
 void setUpFromGame(const Game& game, SearchContext& context);

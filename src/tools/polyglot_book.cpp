@@ -60,8 +60,9 @@ Move polyglotMove(const Position& position, std::uint16_t bookMove) {
   const Piece promotion = PROMOTION_PIECES[(bookMove >> 12) & 7];
   if (promotion < 0) return NO_MOVE;
   const Piece mover = position.board[from];
+  // The book writes castling as the king taking its rook, as Chess960 does here.
   const bool kingOnItsSquare = (mover == WHITE_KING && from == E1) || (mover == BLACK_KING && from == E8);
-  if (kingOnItsSquare && position.board[to] == pieceOf(ROOK, colourOf(mover))) {
+  if (position.castling.chess960 == 0 && kingOnItsSquare && position.board[to] == pieceOf(ROOK, colourOf(mover))) {
     if (to == from + 3) return makeMoveWord(from, from + 2);
     if (to == from - 4) return makeMoveWord(from, from - 2);
   }

@@ -25,7 +25,7 @@ std::uint64_t polyglotKey(const Position& position);
 
 // The engine's move word for a book move in the position: castling, which the book
 // writes as the king taking its own rook (e1h1), becomes the king's two-square
-// move. NO_MOVE for a promotion code that names no piece; legality is the caller's.
+// move (in Chess960 it stays as it is). NO_MOVE for a promotion code that names no piece; legality is the caller's.
 Move polyglotMove(const Position& position, std::uint16_t bookMove);
 
 PolyglotEntry decodePolyglotEntry(const unsigned char* bytes);

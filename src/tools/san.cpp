@@ -8,6 +8,7 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/board_text.h"
+#include "board/castling.h"
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "movegen/move_list.h"
@@ -112,6 +113,11 @@ Move parseSan(const char* text, const Position& position) {
       if (from < 0 || from > 63) return NO_MOVE;
       const int backRank = position.activeColour == WHITE ? 0 : 7;
       const bool kingside = length == 3 && token[1] == '-' && token[2] == 'O';
+      if (position.castling.chess960 != 0) {
+        // Chess960: the king takes the rook it castles with on that side.
+        const Square rook = position.castling.rookSquare[castlingRightIndex(position.activeColour, !kingside)];
+        return rook >= 0 && rook < 64 ? makeMoveWord(from, rook) : NO_MOVE;
+      }
       return makeMoveWord(from, squareAt(kingside ? 6 : 2, backRank));
     }
     default:
@@ -161,6 +167,8 @@ void moveToSan(SearchContext& context, Move move, char* output, std::size_t size
       promotionText[0] = '=';
       promotionText[1] = pieceKindLetter[promotion];
     }
+  } else if (kind == KING && isOwnSquare(position, colourOf(piece), to)) {
+    target = to > from ? "O-O" : "O-O-O";  // Chess960: the king takes its rook
   } else if (kind == KING && (fileOf(from) - fileOf(to) == 2 || fileOf(to) - fileOf(from) == 2)) {
     target = fileOf(to) == 6 ? "O-O" : "O-O-O";
   } else {

@@ -15,6 +15,7 @@
 #include "board/make_move.h"
 #include "tools/game.h"
 #include "tools/pgn_index.h"
+#include "tools/pgn_writer.h"
 #include "tools/san.h"
 #include "test_support.h"
 
@@ -175,6 +176,30 @@ TEST(PgnReader, CastlingPromotionAndEnPassantAreReadInTheirPositions) {
                          game));
   EXPECT_EQ((Moves{"d4", "exd3", "O-O", "O-O-O", "a8=N", "Kb7", "Rab1+", "Kxa8"}), lineMoves(game.firstMove));
   resetGame(game);
+}
+
+// A game whose Variant tag names Chess960 reads its FEN's rook files and its castling
+// as the king taking its rook, and is written back as it was read.
+TEST(PgnReader, AChess960GameCastlesByItsRooks) {
+  initializeEngineForTests();
+  const char* text =
+      "[Event \"x\"]\n[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w EAea - 0 1\"]\n"
+      "[Variant \"Chess960\"]\n\n1. O-O O-O-O 2. Rfe1 *";
+  Game game;
+  ASSERT_EQ(0, parseGame(text, game));
+  EXPECT_TRUE(isChess960Game(game));
+  EXPECT_EQ((Moves{"O-O", "O-O-O", "Rfe1"}), lineMoves(game.firstMove));
+  EXPECT_EQ(makeMoveWord(B1, E1), gameMoveWord(*game.firstMove));
+  EXPECT_EQ(makeMoveWord(B8, A8), gameMoveWord(*game.firstMove->next));
+  char* written = writeGame(game);
+  EXPECT_STREQ(text, written);
+  std::free(written);
+  resetGame(game);
+  // Without the tag the rook files are no FEN, and the castling no move.
+  Game standard;
+  EXPECT_NE(0, parseGame("[SetUp \"1\"]\n[FEN \"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w EAea - 0 1\"]\n\n1. O-O *",
+                         standard));
+  resetGame(standard);
 }
 
 TEST(PgnReader, AnIllegalMoveIsReportedToTheCaller) {

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "board/legality.h"
+#include "board/move_text.h"
 #include "board/position.h"
+#include "sample_positions.h"
 #include "test_support.h"
 
 namespace {
@@ -138,6 +140,54 @@ TEST(SanWriting, WrittenMovesReadBackAsThemselves) {
       }
     }
     EXPECT_GT(legalMoves, 0) << fen;
+  }
+}
+
+// Chess960 castling, the king taking its rook, is O-O or O-O-O by the rook's side,
+// with the check its rook may give; the text reads back as the move.
+TEST(SanChess960, CastlingIsWrittenAndReadByTheRooksSide) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    const char* san;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", "b1h1", "O-O"},
+      {"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", "b1a1", "O-O-O"},
+      {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "g1h1", "O-O"},
+      {"4k3/8/8/8/8/8/8/2RK3R w HC - 0 1", "d1c1", "O-O-O"},
+      {"3k4/8/8/8/8/8/8/2R1K2R w HC - 0 1", "e1c1", "O-O-O+"},
+      {"rk5r/8/8/8/8/8/8/5K2 b ha - 0 1", "b8h8", "O-O+"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", "O-O"},
+  };
+  for (const auto& c : cases) {
+    auto context = contextFromFen(c.fen, true);
+    const Move move = parseCoordinateMove(c.move);
+    char san[SAN_TEXT_SIZE];
+    moveToSan(*context, move, san, sizeof san);
+    EXPECT_STREQ(c.san, san) << c.fen;
+    EXPECT_EQ(move, parseSan(san, context->position)) << c.fen;
+  }
+  // The two-square move is no castling there.
+  auto context = contextFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true);
+  char san[SAN_TEXT_SIZE];
+  moveToSan(*context, makeMoveWord(E1, G1), san, sizeof san);
+  EXPECT_STREQ("(illegal move: e1-g1)", san);
+}
+
+// Every legal move of Chess960 positions is written and read back as itself.
+TEST(SanChess960, WrittenMovesReadBackAsThemselves) {
+  for (const char* fen : {"r1k1r3/pp1bqppp/2np1n2/2p1p3/2P1P3/2NP1N2/PP1BQPPP/R1K1R3 w KQkq - 0 1",
+                          "rr2k2r/pppppppp/8/8/8/8/PPPPPPPP/RR2K2R w KBkb - 0 1",
+                          "r3k1r1/1pp1bppp/p1n2n2/3qp3/3P4/1QN1PN2/PPP1BPPP/R3K1R1 b GAga - 0 1"}) {
+    auto context = contextFromFen(fen, true);
+    int castlings = 0;
+    for (const Move move : sample_positions::legalMoves(context->position)) {
+      char san[SAN_TEXT_SIZE];
+      moveToSan(*context, move, san, sizeof san);
+      EXPECT_EQ(move, parseSan(san, context->position)) << san << " in " << fen;
+      if (san[0] == 'O') ++castlings;
+    }
+    EXPECT_EQ(2, castlings) << fen;
   }
 }
 
