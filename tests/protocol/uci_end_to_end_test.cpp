@@ -46,6 +46,7 @@ TEST(UciEndToEnd, UciAnswerIsExactlyTheIdAndOptionLines) {
       "option name Clear Hash type button",
       "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
       "option name Syzygy50MoveRule type check default true",
+      "option name Threads type spin default 1 min 1 max 256",
       "uciok",
   };
   EXPECT_EQ(expected, lines);
