@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Searches the bench positions (src/tools/bench.cpp) to a fixed depth over UCI with
-# 1 to 4 threads and prints, per thread count, the medians over RUNS runs of the
+# Searches the bench positions (src/protocol/bench.cpp) to a fixed depth over UCI with
+# several thread counts and prints, per thread count, the medians over RUNS runs of the
 # total time to reach the depth and of the nodes per second of all threads. Every
 # position starts from a new game with the default hash size. The time is that of
 # the final depth line before each bestmove; the depth lines count the nodes of the
@@ -8,7 +8,9 @@
 # search ("info time ... nodes ... nps", every thread's nodes), summed over the
 # positions.
 #   scripts/thread-bench.sh [ENGINE] [DEPTH] [RUNS] [THREAD COUNTS...]
-# Defaults: build/vorantis, depth 10, 5 runs, threads 1 2 3 4.
+# Defaults: build/vorantis, depth 10, 5 runs, threads 1 2 4 8 14 (14 leaves one of
+# this machine's 15 cores to the rest of the system). HASH=<MB> sets "Hash" (default:
+# the engine's own).
 set -euo pipefail
 source "$(dirname "$0")/median.sh"
 
@@ -18,9 +20,9 @@ depth=${2:-10}
 runs=${3:-5}
 shift $(($# < 3 ? $# : 3))
 threadCounts=("$@")
-[ ${#threadCounts[@]} -eq 0 ] && threadCounts=(1 2 3 4)
+[ ${#threadCounts[@]} -eq 0 ] && threadCounts=(1 2 4 8 14)
 
-mapfile -t positions < <(sed -n '/BENCH_POSITIONS\[\] = {/,/^};/p' "$repository/src/tools/bench.cpp" |
+mapfile -t positions < <(sed -n '/BENCH_POSITIONS\[\] = {/,/^};/p' "$repository/src/protocol/bench.cpp" |
                          grep -o '"[^"]*"' | tr -d '"')
 [ ${#positions[@]} -gt 0 ] || { echo "no bench positions found" >&2; exit 1; }
 
@@ -54,7 +56,8 @@ searchAll() {
   coproc ENGINE { exec "$engine"; }
   echo "uci" >&"${ENGINE[1]}"
   readUntil "uciok"
-  echo "setoption name Number Of Threads value $threads" >&"${ENGINE[1]}"
+  echo "setoption name Threads value $threads" >&"${ENGINE[1]}"
+  [ -n "${HASH:-}" ] && echo "setoption name Hash value $HASH" >&"${ENGINE[1]}"
   for fen in "${positions[@]}"; do
     printf 'ucinewgame\nisready\n' >&"${ENGINE[1]}"
     readUntil "readyok"
@@ -73,8 +76,8 @@ searchAll() {
   echo "$time $progressTime $progressNodes"
 }
 
-printf '%7s %16s %14s  (%d positions, depth %d, medians of %d runs)\n' \
-  threads "time to depth ms" "nodes/second" ${#positions[@]} "$depth" "$runs"
+printf '%7s %16s %14s  (%d positions, depth %d, hash %s, medians of %d runs)\n' \
+  threads "time to depth ms" "nodes/second" ${#positions[@]} "$depth" "${HASH:-default}" "$runs"
 for threads in "${threadCounts[@]}"; do
   : > times
   : > speeds
