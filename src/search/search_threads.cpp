@@ -174,8 +174,7 @@ void runSearchAndWait(SearchTask& task) {
 namespace {
 
 // A counter summed over the slots below the thread count where the context is a
-// slot's, else the context's own.
-// The slot a context would belong to is the one its threadIndex names.
+// slot's (the one its threadIndex names), else the context's own.
 template <typename Counter>
 std::uint64_t searchTotalOf(const SearchContext& context, Counter counter) {
   const int index = context.threadIndex;
