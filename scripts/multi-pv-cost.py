@@ -22,7 +22,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def bench_positions():
-    with open(os.path.join(ROOT, "src", "tools", "bench.cpp")) as source:
+    with open(os.path.join(ROOT, "src", "protocol", "bench.cpp")) as source:
         text = source.read()
     table = text[text.index("BENCH_POSITIONS[]"):]
     table = table[:table.index("};")]

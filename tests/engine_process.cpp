@@ -138,3 +138,22 @@ int EngineProcess::waitForExit(std::chrono::milliseconds timeout) {
 std::string EngineProcess::logText() const { return readFile(directory_ / "vorantis.log"); }
 
 std::string EngineProcess::errorText() const { return readFile(directory_ / ERROR_FILE_NAME); }
+
+bool buildBookWithEngine(const std::filesystem::path& pgnFile, const std::filesystem::path& directory) {
+  // "-b" builds only in batch mode, after a test suite: here one mate in one.
+  const std::string suite =
+      "[White \"book\"]\n[Black \"suite\"]\n[Result \"*\"]\n[SetUp \"1\"]\n"
+      "[FEN \"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\"]\n\n1. Ra8+ *\n";
+  EngineProcess engine({"-t", "suite.pgn", "-b", pgnFile.string()}, {{"suite.pgn", suite}});
+  std::string line;
+  while (engine.readLine(line, std::chrono::seconds(60))) {
+  }
+  if (engine.waitForExit(std::chrono::seconds(60)) != 0) return false;
+  for (const char* name : {"vorantis_book_positions.bin", "vorantis_book_moves.bin"}) {
+    std::error_code error;
+    std::filesystem::copy_file(engine.directory() / name, directory / name,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return false;
+  }
+  return true;
+}

@@ -45,3 +45,8 @@ class EngineProcess {
   bool exited_ = false;
   int status_ = 0;
 };
+
+// Builds the engine's opening book from a PGN file through its batch mode (a
+// one-position test suite with "-b" and the games) and copies the two book files
+// into the directory. False when the run or the copy failed.
+bool buildBookWithEngine(const std::filesystem::path& pgnFile, const std::filesystem::path& directory);

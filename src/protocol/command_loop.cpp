@@ -14,6 +14,7 @@
 #include "eval/piece_square.h"
 #include "movegen/perft.h"
 #include "protocol/bench.h"
+#include "protocol/book_answer.h"
 #include "protocol/front_end.h"
 #include "protocol/search_report.h"
 #include "protocol/uci_text.h"
@@ -104,6 +105,8 @@ void handleSetOption(std::string_view line) {
     case OptionChange::NALIMOV_CACHE:
     case OptionChange::SYZYGY_PATH:
     case OptionChange::SYZYGY_LIMITS: tablebaseChangesPending.push_back(change); break;
+    case OptionChange::OWN_BOOK:
+    case OptionChange::BOOK_FILE: applyBookOptions(change); break;
     default: break;
   }
   if (!frontEnd.searchRunning) applyPendingOptions();
@@ -338,6 +341,7 @@ void handleGo(std::string_view line) {
     answerWithoutSearch(context);
     return;
   }
+  if (answerFromBook(line, context)) return;
 
   context.drawScore[WHITE] = context.drawScore[BLACK] = 0;
   context.multiPv = frontEnd.options.multiPv;

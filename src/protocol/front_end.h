@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string_view>
 
 #include "protocol/options.h"
@@ -11,6 +12,7 @@
 #include "search/search_task.h"
 #include "search/time_budget.h"
 #include "tools/game.h"
+#include "tools/opening_book.h"
 
 struct FrontEnd {
   Game currentGame;
@@ -28,6 +30,11 @@ struct FrontEnd {
   // False after a "position" whose FEN the search cannot handle.
   bool positionSearchable = true;
   OptionValues options;
+  // The book of "OwnBook" and "Book File", and the generator that draws its moves.
+  // bookTurnedOn is the last "OwnBook" acted on: a GUI that sends it again changes nothing.
+  OpeningBook openingBook;
+  bool bookTurnedOn = false;
+  std::mt19937_64 bookRandom{nondeterministicSeed()};
   // The process-wide mutex "MO": held while a command is handled and while a
   // search report is printed, so the two never interleave.
   std::mutex mutex;

@@ -89,6 +89,12 @@ const OptionDefinition OPTIONS[] = {
      [](OptionValues& v, int number, std::string_view) { v.syzygyProbeLimit = number; }},
     {"Syzygy50MoveRule", OptionType::CHECK, 1, 0, 1, Clamp::NONE, OptionChange::SYZYGY_LIMITS,
      [](OptionValues& v, int number, std::string_view) { v.syzygyFiftyMoveRule = number != 0; }},
+    {"OwnBook", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::OWN_BOOK,
+     [](OptionValues& v, int number, std::string_view) { v.ownBook = number != 0; }},
+    {"Book File", OptionType::STRING, 0, 0, 0, Clamp::NONE, OptionChange::BOOK_FILE,
+     [](OptionValues& v, int, std::string_view text) { v.bookFile = std::string(text); }},
+    {"Book Best Move", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::NONE,
+     [](OptionValues& v, int number, std::string_view) { v.bookBestMove = number != 0; }},
     // The name match runners and testing frameworks set; the same count as
     // "Number Of Threads", whichever was set last.
     {"Threads", SPIN, 1, 1, MAX_THREADS, Clamp::BOTH, OptionChange::THREADS,

@@ -17,6 +17,9 @@ struct OptionValues {
   int moveOverhead = 0;  // "Move Overhead", ms
   int syzygyProbeLimit = 7;
   bool syzygyFiftyMoveRule = true;
+  bool ownBook = false;
+  std::string bookFile;
+  bool bookBestMove = false;
 };
 
 // The "option name ..." lines, in the order the GUI is shown them.
@@ -27,7 +30,7 @@ void sendOptionLines();
 // whose effect is more than a stored value (see OptionChange). A string option set
 // to "<empty>" holds the empty string.
 enum class OptionChange {
-  NONE, HASH, THREADS, NALIMOV_PATH, NALIMOV_CACHE, MATERIAL, SYZYGY_PATH, SYZYGY_LIMITS, CLEAR_HASH, UNKNOWN
+  NONE, HASH, THREADS, NALIMOV_PATH, NALIMOV_CACHE, MATERIAL, SYZYGY_PATH, SYZYGY_LIMITS, CLEAR_HASH, OWN_BOOK, BOOK_FILE, UNKNOWN
 };
 OptionChange setOption(std::string_view name, std::string_view value, OptionValues& values);
 

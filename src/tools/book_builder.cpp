@@ -67,14 +67,6 @@ void writeBookMove(std::int32_t offset, const BookMoveRecord& record) {
   writeRecord(bookBuilder.moveFile, offset, bytes);
 }
 
-std::int32_t bucketOffset(std::uint64_t key) {
-  return static_cast<std::int32_t>(key % static_cast<std::uint64_t>(BOOK_BUCKETS)) * BOOK_RECORD_SIZE;
-}
-
-bool keyMatches(const BookPositionRecord& record, std::uint64_t key) {
-  return record.keyLow == static_cast<std::uint32_t>(key) && record.keyHigh == static_cast<std::uint32_t>(key >> 32);
-}
-
 void updateBookMove(BookMoveRecord& record, const Position& position, int result) {
   if (record.count < 65535) record.count += 1;
   int change = 0;
@@ -86,18 +78,34 @@ void updateBookMove(BookMoveRecord& record, const Position& position, int result
 
 }  // namespace
 
+std::int32_t bookBucketOffset(std::uint64_t key) {
+  return static_cast<std::int32_t>(key % static_cast<std::uint64_t>(BOOK_BUCKETS)) * BOOK_RECORD_SIZE;
+}
+
+std::uint64_t bookRecordKey(const BookPositionRecord& record) {
+  return static_cast<std::uint64_t>(record.keyHigh) << 32 | record.keyLow;
+}
+
+BookPositionRecord decodeBookPosition(const unsigned char* bytes) {
+  return {getUint32(bytes), getUint32(bytes + 4), static_cast<std::int32_t>(getUint32(bytes + 8)),
+          static_cast<std::int32_t>(getUint32(bytes + 12))};
+}
+
+BookMoveRecord decodeBookMove(const unsigned char* bytes) {
+  return {getUint16(bytes), getUint16(bytes + 2), static_cast<std::int16_t>(getUint16(bytes + 4)),
+          static_cast<std::int32_t>(getUint32(bytes + 12))};
+}
+
 BookPositionRecord readBookPosition(std::int32_t offset) {
   unsigned char bytes[BOOK_RECORD_SIZE];
   if (!readRecord(bookBuilder.positionFile, offset, bytes)) return EMPTY_BUCKET;
-  return {getUint32(bytes), getUint32(bytes + 4), static_cast<std::int32_t>(getUint32(bytes + 8)),
-          static_cast<std::int32_t>(getUint32(bytes + 12))};
+  return decodeBookPosition(bytes);
 }
 
 BookMoveRecord readBookMove(std::int32_t offset) {
   unsigned char bytes[BOOK_RECORD_SIZE];
   if (!readRecord(bookBuilder.moveFile, offset, bytes)) return {0, 0, 0, -1};
-  return {getUint16(bytes), getUint16(bytes + 2), static_cast<std::int16_t>(getUint16(bytes + 4)),
-          static_cast<std::int32_t>(getUint32(bytes + 12))};
+  return decodeBookMove(bytes);
 }
 
 int resetBookIndex() {
@@ -173,10 +181,10 @@ void addBookMove(Move move, const Position& position, int result) {
 }
 
 std::int32_t findBookPosition(std::uint64_t key) {
-  std::int32_t offset = bucketOffset(key);
+  std::int32_t offset = bookBucketOffset(key);
   while (offset != -1) {
     const BookPositionRecord record = readBookPosition(offset);
-    if (keyMatches(record, key)) return record.firstMoveRecord == -1 ? -1 : offset;
+    if (bookRecordKey(record) == key) return record.firstMoveRecord == -1 ? -1 : offset;
     offset = record.next;
   }
   return -1;
@@ -222,8 +230,7 @@ void appendBookMove(std::uint64_t key, const BookMoveRecord& record) {
 }
 
 void insertBookPosition(const BookPositionRecord& record) {
-  const std::uint64_t key = static_cast<std::uint64_t>(record.keyHigh) << 32 | record.keyLow;
-  const std::int32_t bucket = bucketOffset(key);
+  const std::int32_t bucket = bookBucketOffset(bookRecordKey(record));
   const BookPositionRecord bucketRecord = readBookPosition(bucket);
   if (bucketRecord.firstMoveRecord == -1) {
     writeBookPosition(bucket, record);

@@ -58,6 +58,14 @@ void buildBook(const char* pgnFileName);
 // Closes the files that are open.
 void closeBookFiles();
 
+// The byte offset of a key's bucket record in the positions file.
+std::int32_t bookBucketOffset(std::uint64_t key);
+// The 64-bit key a position record holds.
+std::uint64_t bookRecordKey(const BookPositionRecord& record);
+// The records from their 16 bytes on disk.
+BookPositionRecord decodeBookPosition(const unsigned char* bytes);
+BookMoveRecord decodeBookMove(const unsigned char* bytes);
+
 // The steps of a build, for the tests.
 void addGameToBook(const Game& game);
 void addBookMove(Move move, const Position& position, int result);

@@ -21,8 +21,9 @@ bool startsMove(char c) { return c != '\0' && std::strchr("KQRBNOabcdefgh", c) !
 // End of an annotation glyph such as $14.
 bool endsGlyph(char c) { return c == '\0' || c == ')' || isWhiteSpace(c); }
 
-// End of a move token.
-bool endsToken(char c) { return c == '\0' || c == ')' || isWhiteSpace(c); }
+// End of a move token: a comment, a variation or a glyph may follow a move
+// without a blank ("Nf3{main}").
+bool endsToken(char c) { return c == '\0' || c == ')' || c == '(' || c == '{' || c == '$' || isWhiteSpace(c); }
 
 struct MoveTextReader {
   const char* cursor;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "base/output.h"
 #include "board/bitboard.h"
@@ -102,7 +103,7 @@ Move parseSan(const char* text, const Position& position) {
   int length = 0;
   while (length < 15) {
     const char c = text[length];
-    if (c == '\0' || isWhiteSpace(c) || c == '!' || c == '#' || c == ')' || c == '+' || c == '?') break;
+    if (c == '\0' || isWhiteSpace(c) || std::strchr("!#()+?{$", c) != nullptr) break;
     token[length++] = c;
   }
   token[length] = '\0';

@@ -46,6 +46,9 @@ TEST(UciEndToEnd, UciAnswerIsExactlyTheIdAndOptionLines) {
       "option name Clear Hash type button",
       "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
       "option name Syzygy50MoveRule type check default true",
+      "option name OwnBook type check default false",
+      "option name Book File type string default <empty>",
+      "option name Book Best Move type check default false",
       "option name Threads type spin default 1 min 1 max 256",
       "uciok",
   };

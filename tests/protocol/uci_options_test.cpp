@@ -66,8 +66,10 @@ TEST(UciOptions, MoveOverheadIsTakenOffTheTimeToSpend) {
 
 // A GUI or a server that loses 100 or 200 ms on every move, simulated: the lag is
 // taken off the engine's clock after each answer. White plays 40 moves in 10 s and
-// must never run out; Black answers at depth 1 and is not timed.
-TEST(UciOptions, MoveOverheadKeepsAMovesToGoControlInsideTheClock) {
+// must never run out; Black answers at depth 1 and is not timed. (A suite of its
+// own, outside the threaded ones: under ThreadSanitizer the wall clock it spends
+// is not the engine's.)
+TEST(MoveOverheadClock, AMovesToGoControlWithLagStaysInsideTheClock) {
   for (int lag : {100, 200}) {
     EngineProcess engine;
     engine.send("setoption name Move Overhead value " + std::to_string(lag));

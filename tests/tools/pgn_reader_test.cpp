@@ -130,6 +130,22 @@ TEST(PgnReader, CommentsGlyphsAndVariationsHangOnTheirMoves) {
   resetGame(game);
 }
 
+// Tools write comments, variations and glyphs right against a move.
+TEST(PgnReader, ACommentOrVariationMayTouchItsMove) {
+  initializeEngineForTests();
+  Game game;
+  ASSERT_EQ(0, parseGame("[Event \"x\"]\n\n1. e4{67%} e5 2. Nf3{100%} Nc6$1 3. Bb5(3. Bc4 Bc5) a6 *", game));
+  const GameMove* e4 = game.firstMove;
+  ASSERT_EQ((Moves{"e4", "e5", "Nf3", "Nc6", "Bb5", "a6"}), lineMoves(e4));
+  const GameMove* nf3 = e4->next->next;
+  EXPECT_STREQ("67%", e4->comment);
+  EXPECT_STREQ("100%", nf3->comment);
+  EXPECT_STREQ("$1", nf3->next->annotation);
+  ASSERT_NE(nullptr, nf3->next->next->alternative);
+  EXPECT_EQ((Moves{"Bc4", "Bc5"}), lineMoves(nf3->next->next->alternative));
+  resetGame(game);
+}
+
 TEST(PgnReader, FurtherAlternativesChainBehindTheFirst) {
   initializeEngineForTests();
   Game game;
