@@ -54,6 +54,16 @@ long processorTicksOf(const EngineProcess& engine, const std::string& id) {
 
 class UciThreads : public UciSession {
  protected:
+  // A first search: ThreadSanitizer starts a thread of its own when the process
+  // starts its first one, and it must not count as a searcher. Its thread is
+  // joined before the next command is answered.
+  void SetUp() override {
+    UciSession::SetUp();
+    engine.send("go depth 1");
+    ASSERT_FALSE(engine.readUntil("bestmove").empty());
+    engine.send("setoption name Clear Hash");
+  }
+
   // The threads an infinite search adds to the idle process. Every search thread
   // has been started once the next command is answered; none ends before "stop".
   long searchThreadsOfASearch() {
