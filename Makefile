@@ -10,7 +10,13 @@ PREFIX ?= /usr/local
 # The optimised engine: clang (its code for the search runs faster than GCC's here),
 # optimised across files (LTO=1) and guided by a profile of its own bench (PGO=1).
 # ENGINE_CXX=g++ builds it with GCC; PGO=0 LTO=0 is the plain optimised build.
+# A compiler given as CXX (OpenBench's "make CXX=g++") counts as ENGINE_CXX; make's
+# own default for CXX does not.
+ifeq ($(origin CXX),default)
 ENGINE_CXX ?= clang++
+else
+ENGINE_CXX ?= $(CXX)
+endif
 PGO ?= 1
 LTO ?= 1
 # BOLT=1 has llvm-bolt lay the profiled engine's code out anew from a run of its
@@ -39,6 +45,9 @@ BOLT_PACKAGES = $(if $(filter 1,$(BOLT)),bolt-$(LLVM_VERSION) libbolt-$(LLVM_VER
 TEST_BUILD ?= build-tests
 TEST_FLAGS = -DVORANTIS_LTO=OFF -DVORANTIS_PGO=
 DEV_BUILD = $(BUILD)/dev
+# EXE=<name>: the optimised engine is also copied to ./<name>, where OpenBench's
+# client ("make -j EXE=<name>" in the repository root) expects it.
+EXE ?=
 
 .PHONY: all deps build dev run install bench test test-release test-asan test-tsan perft fuzz fuzz-build \
   fuzz-regression clean
@@ -82,6 +91,9 @@ ifeq ($(BOLT),1)
 endif
 	@cmp -s $(CONFIG_DIR)/vorantis $(ENGINE) || cp $(CONFIG_DIR)/vorantis $(ENGINE)
 	@echo "Engine: $(ENGINE) (built in $(CONFIG_DIR))"
+ifneq ($(EXE),)
+	cp $(ENGINE) $(EXE)
+endif
 
 # The plain optimised engine in $(BUILD)/dev, rebuilt from only what changed.
 dev:

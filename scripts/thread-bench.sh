@@ -1,87 +1,52 @@
 #!/usr/bin/env bash
-# Searches the bench positions (src/protocol/bench.cpp) to a fixed depth over UCI with
-# 1 to 4 threads and prints, per thread count, the medians over RUNS runs of the
-# total time to reach the depth and of the nodes per second of all threads. Every
-# position starts from a new game with the default hash size. The time is that of
-# the final depth line before each bestmove; the depth lines count the nodes of the
-# reporting thread only, so the speed comes from the last progress line of each
-# search ("info time ... nodes ... nps", every thread's nodes), summed over the
-# positions.
-#   scripts/thread-bench.sh [ENGINE] [DEPTH] [RUNS] [THREAD COUNTS...]
-# Defaults: build/vorantis, depth 10, 5 runs, threads 1 2 3 4.
+# Runs the engine's "bench N" (the bench positions to its fixed depth, each with
+# cleared tables, on N threads) for several thread counts and prints, per count, the
+# medians over RUNS rounds of the time to reach the depth in all positions, of the
+# nodes of all threads and of their nodes per second, with the speed-ups over the
+# first count. Every round runs each count once, in turn, so that the machine's
+# changing load falls on all counts alike. bench counts every thread's nodes; the
+# nodes of a UCI depth line are those of the reporting thread alone.
+#   scripts/thread-bench.sh [ENGINE] [RUNS] [THREAD COUNTS...]
+# Defaults: build/vorantis, 5 rounds, threads 1 2 4 8 14 (14 leaves one of this
+# machine's 15 cores to the rest of the system).
 set -euo pipefail
 source "$(dirname "$0")/median.sh"
 
 repository=$(cd "$(dirname "$0")/.." && pwd)
 engine=$(realpath "${1:-$repository/build/vorantis}")
-depth=${2:-10}
-runs=${3:-5}
-shift $(($# < 3 ? $# : 3))
+runs=${2:-5}
+shift $(($# < 2 ? $# : 2))
 threadCounts=("$@")
-[ ${#threadCounts[@]} -eq 0 ] && threadCounts=(1 2 3 4)
-
-mapfile -t positions < <(sed -n '/BENCH_POSITIONS\[\] = {/,/^};/p' "$repository/src/protocol/bench.cpp" |
-                         grep -o '"[^"]*"' | tr -d '"')
-[ ${#positions[@]} -gt 0 ] || { echo "no bench positions found" >&2; exit 1; }
+[ ${#threadCounts[@]} -eq 0 ] && threadCounts=(1 2 4 8 14)
 
 # The engine writes vorantis.log into the current directory.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-
-# Reads engine lines until one starts with the prefix; the last depth line is left
-# in lastInfo, the last progress line in lastProgress.
-readUntil() {
-  local line
-  while IFS= read -r -u "${ENGINE[0]}" line; do
-    case "$line" in
-      "info depth "*" time "*" nodes "*) lastInfo=$line ;;
-      "info time "*" nodes "*" nps "*) lastProgress=$line ;;
-    esac
-    [[ "$line" == "$1"* ]] && return 0
+for ((run = 1; run <= runs; ++run)); do
+  for threads in "${threadCounts[@]}"; do
+    output=$("$engine" bench "$threads")
+    nodes=$(sed -n 's/^Nodes searched: \([0-9]*\)$/\1/p' <<<"$output")
+    speed=$(sed -n 's/^Nodes\/second: \([0-9]*\)$/\1/p' <<<"$output")
+    [ -n "$nodes" ] && [ -n "$speed" ] || { echo "bench $threads printed no totals" >&2; exit 1; }
+    echo "$nodes" >> "nodes-$threads"
+    echo "$speed" >> "speeds-$threads"
+    echo $((nodes * 1000 / (speed > 0 ? speed : 1))) >> "times-$threads"
   done
-  echo "the engine ended before '$1'" >&2
-  exit 1
-}
+done
 
-field() { sed -n "s/.* $1 \([0-9]*\).*/\1/p" <<<"$2"; }
-
-# One run: prints the total time to depth (ms), and the time (ms) and nodes of the
-# progress lines, over all positions.
-searchAll() {
-  local threads=$1 time=0 progressTime=0 progressNodes=0 fen
-  coproc ENGINE { exec "$engine"; }
-  echo "uci" >&"${ENGINE[1]}"
-  readUntil "uciok"
-  echo "setoption name Number Of Threads value $threads" >&"${ENGINE[1]}"
-  for fen in "${positions[@]}"; do
-    printf 'ucinewgame\nisready\n' >&"${ENGINE[1]}"
-    readUntil "readyok"
-    lastInfo=""
-    lastProgress=""
-    printf 'position fen %s\ngo depth %s\n' "$fen" "$depth" >&"${ENGINE[1]}"
-    readUntil "bestmove"
-    time=$((time + $(field time "$lastInfo")))
-    if [ -n "$lastProgress" ]; then
-      progressTime=$((progressTime + $(field time "$lastProgress")))
-      progressNodes=$((progressNodes + $(field nodes "$lastProgress")))
-    fi
-  done
-  echo "quit" >&"${ENGINE[1]}"
-  wait "$ENGINE_PID" 2>/dev/null || true
-  echo "$time $progressTime $progressNodes"
-}
-
-printf '%7s %16s %14s  (%d positions, depth %d, medians of %d runs)\n' \
-  threads "time to depth ms" "nodes/second" ${#positions[@]} "$depth" "$runs"
+printf '%7s %16s %14s %14s %9s %9s  (bench positions, medians of %d rounds)\n' \
+  threads "time to depth ms" nodes "nodes/second" "time x" "speed x" "$runs"
+firstTime=""
 for threads in "${threadCounts[@]}"; do
-  : > times
-  : > speeds
-  for ((run = 1; run <= runs; ++run)); do
-    read -r time progressTime progressNodes < <(searchAll "$threads")
-    echo "$time" >> times
-    echo $((progressNodes * 1000 / (progressTime > 0 ? progressTime : 1))) >> speeds
-  done
-  printf '%7d %16d %14d\n' "$threads" "$(median < times)" "$(median < speeds)"
+  time=$(median < "times-$threads")
+  speed=$(median < "speeds-$threads")
+  if [ -z "$firstTime" ]; then
+    firstTime=$time
+    firstSpeed=$speed
+  fi
+  printf '%7d %16d %14d %14d %9.2f %9.2f\n' "$threads" "$time" "$(median < "nodes-$threads")" "$speed" \
+    "$(awk -v a="$firstTime" -v b="$time" 'BEGIN { print a / (b > 0 ? b : 1) }')" \
+    "$(awk -v a="$speed" -v b="$firstSpeed" 'BEGIN { print a / (b > 0 ? b : 1) }')"
 done

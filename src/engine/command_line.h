@@ -8,8 +8,9 @@ struct CommandLineOptions {
   const char* testSuiteFile = nullptr;
   const char* bookFile = nullptr;
   const char* tablebasePath = nullptr;
-  bool runBench = false;  // the single argument "bench"
-  int searchThreads = 1;  // "-p": threads of the batch searches (1..4)
+  bool runBench = false;  // the argument "bench" alone, or followed by a thread count
+  int benchThreads = 1;   // that count
+  int searchThreads = 1;  // "-p": threads of the batch searches (1..256)
 };
 
 // The process-wide options; the output routines read protocolMode.

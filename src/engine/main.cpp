@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   initializeModules();
 
   if (commandLineOptions.runBench) {
-    runBench();
+    runBench(commandLineOptions.benchThreads);
     return 0;
   }
   if (commandLineOptions.protocolMode) {

@@ -61,9 +61,9 @@ constexpr const char* BENCH_POSITIONS[] = {
 
 }  // namespace
 
-std::uint64_t runBench() {
+std::uint64_t runBench(int threads) {
   const int savedThreadCount = threadCount();
-  setThreadCount(1);
+  setThreadCount(threads);
   resizeTranspositionTable(16);
   auto context = std::make_unique<SearchContext>();
   SearchTask task;

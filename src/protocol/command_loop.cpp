@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -313,11 +314,12 @@ void endRunningSearch() {
 }
 
 // "bench" replaces the table and the thread count for its run, so a running search
-// ends first; the user's settings come back afterwards.
-void handleBench() {
+// ends first; the user's settings come back afterwards. "bench N" searches on N
+// threads, "bench" alone on one.
+void handleBench(std::string_view line) {
   endRunningSearch();
   rebuildMaterialIfChanged();
-  runBench();
+  runBench(std::max(1, keywordNumber(line, "bench", 1)));
   applyHashSize();
 }
 
@@ -428,7 +430,7 @@ int handleCommand(std::string_view line) {
   } else if (command == "d") {
     handleDisplay();
   } else if (command == "bench") {
-    handleBench();
+    handleBench(line);
   } else if (command == "eval") {
     // The table may be rebuilt only while no search reads it; during a search the
     // evaluation uses the table that search plays with.

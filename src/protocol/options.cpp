@@ -7,6 +7,7 @@
 #include "protocol/uci_text.h"
 #include "search/multi_pv.h"
 #include "search/search_parameters.h"
+#include "search/search_threads.h"
 
 namespace {
 
@@ -102,6 +103,10 @@ const OptionDefinition OPTIONS[] = {
      [](OptionValues& v, int number, std::string_view) { v.elo = number; }},
     {"UCI_Chess960", OptionType::CHECK, 0, 0, 1, Clamp::NONE, OptionChange::NONE,
      [](OptionValues& v, int number, std::string_view) { v.chess960 = number != 0; }},
+    // The name match runners and testing frameworks set; the same count as
+    // "Number Of Threads", whichever was set last.
+    {"Threads", SPIN, 1, 1, MAX_THREADS, Clamp::BOTH, OptionChange::THREADS,
+     [](OptionValues& v, int number, std::string_view) { v.threadCount = number; }},
 };
 
 // The UCI protocol matches option names without regard to case.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "base/huge_pages.h"
@@ -19,8 +20,10 @@
 
 namespace {
 
+// A slot's memory (context, history tables, pawn hash, evaluation cache) is there
+// while context is; a SearchContext alone is some 30 KB, the tables some 9 MB.
 struct ThreadSlot {
-  std::unique_ptr<SearchContext> context = std::make_unique<SearchContext>();
+  std::unique_ptr<SearchContext> context;
   std::thread thread;
   HugePageTable<PawnHashEntry> pawnHashTable;
   HugePageTable<EvaluationCache> evaluationCache;
@@ -28,6 +31,9 @@ struct ThreadSlot {
 };
 
 ThreadSlot slots[MAX_THREADS];
+// Slots 0..slotsWithMemory-1 have their memory. Changed by the command loop only,
+// while no search thread runs.
+int slotsWithMemory = 0;
 // Read by finishing search threads while the command loop may already change it.
 std::atomic<int> activeThreadCount{1};
 
@@ -82,17 +88,40 @@ void joinSlot(ThreadSlot& slot) {
   if (slot.thread.joinable()) slot.thread.join();
 }
 
-}  // namespace
+void releaseSlot(ThreadSlot& slot) {
+  joinSlot(slot);
+  slot.context.reset();
+  slot.pawnHashTable.reset();
+  slot.evaluationCache.reset();
+  slot.historyValue.reset();
+  slot.historyTried.reset();
+  slot.historySuccess.reset();
+}
 
-void initializeSearchThreads() {
-  for (ThreadSlot& slot : slots) {
+// The slot's memory, its tables emptied and the slot idle; std::bad_alloc, the
+// slot left without memory, when it cannot be had.
+void allocateSlot(ThreadSlot& slot) {
+  try {
     slot.pawnHashTable = allocateHugePageTable<PawnHashEntry>(PAWN_HASH_ENTRIES);
     slot.evaluationCache = allocateHugePageTable<EvaluationCache>(1);
     slot.historyValue = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
     slot.historyTried = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
     slot.historySuccess = std::make_unique<std::uint16_t[]>(HISTORY_SIZE);
-    clearEvaluationTables(slot.pawnHashTable.get(), slot.evaluationCache.get());
-    slot.context->state = SEARCH_IDLE;
+    slot.context = std::make_unique<SearchContext>();
+  } catch (const std::bad_alloc&) {
+    releaseSlot(slot);
+    throw;
+  }
+  clearEvaluationTables(slot.pawnHashTable.get(), slot.evaluationCache.get());
+  slot.context->state = SEARCH_IDLE;
+}
+
+}  // namespace
+
+void initializeSearchThreads() {
+  while (slotsWithMemory < PREALLOCATED_THREAD_SLOTS) {
+    allocateSlot(slots[slotsWithMemory]);
+    ++slotsWithMemory;
   }
 }
 
@@ -134,7 +163,7 @@ void endPonderMode() {
 }
 
 void waitForSearchThreads() {
-  for (ThreadSlot& slot : slots) joinSlot(slot);
+  for (int i = 0; i < slotsWithMemory; ++i) joinSlot(slots[i]);
 }
 
 void runSearchAndWait(SearchTask& task) {
@@ -145,11 +174,11 @@ void runSearchAndWait(SearchTask& task) {
 namespace {
 
 // A counter summed over the slots below the thread count where the context is a
-// slot's, else the context's own.
+// slot's (the one its threadIndex names), else the context's own.
 template <typename Counter>
 std::uint64_t searchTotalOf(const SearchContext& context, Counter counter) {
-  bool slotContext = false;
-  for (const ThreadSlot& slot : slots) slotContext |= slot.context.get() == &context;
+  const int index = context.threadIndex;
+  const bool slotContext = index >= 0 && index < MAX_THREADS && slots[index].context.get() == &context;
   if (!slotContext) return counter(context);
   std::uint64_t total = 0;
   for (int i = 0; i < activeThreadCount; ++i) total += counter(*slots[i].context);
@@ -169,16 +198,34 @@ std::uint64_t searchTablebaseHitsOf(const SearchContext& context) { return searc
 
 int threadCount() { return activeThreadCount; }
 
-void setThreadCount(int count) { activeThreadCount = count < 1 ? 1 : count > MAX_THREADS ? MAX_THREADS : count; }
+void setThreadCount(int count) {
+  count = count < 1 ? 1 : count > MAX_THREADS ? MAX_THREADS : count;
+  const int needed = count > PREALLOCATED_THREAD_SLOTS ? count : PREALLOCATED_THREAD_SLOTS;
+  while (slotsWithMemory > needed) releaseSlot(slots[--slotsWithMemory]);
+  try {
+    while (slotsWithMemory < needed) {
+      allocateSlot(slots[slotsWithMemory]);
+      ++slotsWithMemory;
+    }
+  } catch (const std::bad_alloc&) {
+    logMessage("### Not enough memory for %d search threads: searching with %d. ###\n", count, slotsWithMemory);
+    count = slotsWithMemory;
+  }
+  activeThreadCount = count;
+}
+
+int threadSlotsWithMemory() { return slotsWithMemory; }
 
 void clearSearchTables() {
   clearTable(sharedTable);
-  for (ThreadSlot& slot : slots) clearEvaluationTables(slot.pawnHashTable.get(), slot.evaluationCache.get());
+  for (int i = 0; i < slotsWithMemory; ++i) {
+    clearEvaluationTables(slots[i].pawnHashTable.get(), slots[i].evaluationCache.get());
+  }
 }
 
 bool searchThreadsBusy() {
-  for (const ThreadSlot& slot : slots) {
-    if (slot.context->state != SEARCH_IDLE) return true;
+  for (int i = 0; i < slotsWithMemory; ++i) {
+    if (slots[i].context->state != SEARCH_IDLE) return true;
   }
   return false;
 }

@@ -47,12 +47,18 @@ TEST(CommandLine, SwitchesAndTheirValues) {
   EXPECT_STREQ("b", repeated.tablebasePath);
 
   EXPECT_EQ(4, parse({"vorantis", "-p", "4"}).searchThreads);
-  EXPECT_EQ(4, parse({"vorantis", "-p", "99"}).searchThreads);
+  EXPECT_EQ(99, parse({"vorantis", "-p", "99"}).searchThreads);
+  EXPECT_EQ(256, parse({"vorantis", "-p", "99999999999"}).searchThreads);
   EXPECT_EQ(1, parse({"vorantis", "-p", "x"}).searchThreads);
   EXPECT_EQ(1, parse({"vorantis", "-p"}).searchThreads);
 
   EXPECT_TRUE(parse({"vorantis", "bench"}).runBench);
+  EXPECT_EQ(1, parse({"vorantis", "bench"}).benchThreads);
+  EXPECT_TRUE(parse({"vorantis", "bench", "8"}).runBench);
+  EXPECT_EQ(8, parse({"vorantis", "bench", "8"}).benchThreads);
+  EXPECT_EQ(1, parse({"vorantis", "bench", "0"}).benchThreads);
   EXPECT_FALSE(parse({"vorantis", "bench", "x"}).runBench);
+  EXPECT_FALSE(parse({"vorantis", "bench", "8", "x"}).runBench);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST(UciEndToEnd, UciAnswerIsExactlyTheIdAndOptionLines) {
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 1320 min 1320 max 2100",
       "option name UCI_Chess960 type check default false",
+      "option name Threads type spin default 1 min 1 max 256",
       "uciok",
   };
   EXPECT_EQ(expected, lines);

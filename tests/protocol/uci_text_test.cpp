@@ -52,6 +52,8 @@ TEST(UciText, SetOptionLinesAndClamping) {
   EXPECT_EQ(4, values.threadCount);
   setOption("Number Of Threads", "zero", values);
   EXPECT_EQ(1, values.threadCount);
+  EXPECT_EQ(OptionChange::THREADS, setOption("Threads", "300", values));
+  EXPECT_EQ(256, values.threadCount);
   EXPECT_EQ(OptionChange::HASH, setOption("Hash", "3", values));
   EXPECT_EQ(8, values.hashMegabytes);
   setOption("value Queen opening", "2000", values);
