@@ -67,9 +67,15 @@ TEST(UciOptions, MoveOverheadIsTakenOffTheTimeToSpend) {
 // A GUI or a server that loses 100 or 200 ms on every move, simulated: the lag is
 // taken off the engine's clock after each answer. White plays 40 moves in 10 s and
 // must never run out; Black answers at depth 1 and is not timed. (A suite of its
-// own, outside the threaded ones: under ThreadSanitizer the wall clock it spends
-// is not the engine's.)
+// own, outside the threaded ones, and skipped under AddressSanitizer: there the
+// wall clock it spends is the sanitizer's, not the engine's.)
 TEST(MoveOverheadClock, AMovesToGoControlWithLagStaysInsideTheClock) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The clock is only tight for the engine as released: an instrumented engine
+  // spends its margin on the sanitizer's checks, and under a loaded test run it
+  // then loses on time now and then.
+  GTEST_SKIP() << "a time control is measured on the uninstrumented engine";
+#endif
   for (int lag : {100, 200}) {
     EngineProcess engine;
     engine.send("setoption name Move Overhead value " + std::to_string(lag));
