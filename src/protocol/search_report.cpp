@@ -28,7 +28,9 @@ void sendVariationLine(const SearchContext& context, int elapsed, int depth, int
   if (multiPvRank > 0) std::snprintf(rank, sizeof rank, " multipv %d", multiPvRank);
   char outcome[32] = "";
   if (frontEnd.options.showWinDrawLoss) {
-    const WinDrawLoss expected = winDrawLossOf(score, context.rootPosition, context.rootInTablebases != 0);
+    // A root without a move to play is mated or stalemated: its result is known.
+    const bool resultKnown = context.rootInTablebases != 0 || context.numberOfRootMoves == 0;
+    const WinDrawLoss expected = winDrawLossOf(score, context.rootPosition, resultKnown);
     std::snprintf(outcome, sizeof outcome, " wdl %d %d %d", expected.win, expected.draw, expected.loss);
   }
   sendProtocolLine("info depth %d seldepth %d%s time %.0f nodes %lld score %s%s tbhits %lu%s%s", depth, selectiveDepth,

@@ -59,9 +59,9 @@ WinDrawLoss modelWinDrawLoss(int score, int material) {
   return {win, 1000 - win - loss, loss};
 }
 
-WinDrawLoss winDrawLossOf(int score, const Position& root, bool rootInTablebases) {
+WinDrawLoss winDrawLossOf(int score, const Position& root, bool rootResultKnown) {
   if (score >= CERTAIN_WIN_SCORE) return {1000, 0, 0};
   if (score <= -CERTAIN_WIN_SCORE) return {0, 0, 1000};
-  if (rootInTablebases && score == 0) return {0, 1000, 0};
+  if (rootResultKnown && score == 0) return {0, 1000, 0};
   return modelWinDrawLoss(score, modelMaterial(root));
 }

@@ -22,6 +22,6 @@ int modelMaterial(const Position& position);
 WinDrawLoss modelWinDrawLoss(int score, int material);
 
 // What a root's score reads as: a mate, or a tablebase win or loss, is certain;
-// so is the draw a root in the Syzygy tables scores (0); any other score is the
-// model's.
-WinDrawLoss winDrawLossOf(int score, const Position& root, bool rootInTablebases);
+// so is the draw (0) of a root whose result is known, one in the Syzygy tables or
+// a stalemate; any other score is the model's.
+WinDrawLoss winDrawLossOf(int score, const Position& root, bool rootResultKnown);

@@ -77,6 +77,7 @@ TEST_F(UciWinDrawLoss, EveryLineWithAScoreTellsWinDrawAndLossAfterIt) {
       {"several lines", {SHOW, "setoption name MultiPV value 3", MIDDLEGAME, "go depth 6"}, "", 18},
       {"a mate to give", {SHOW, "position startpos moves f2f3 e7e5 g2g4", "go depth 4"}, "1000 0 0", 1},
       {"mated", {SHOW, "position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 4"}, "0 0 1000", 1},
+      {"stalemated", {SHOW, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 4"}, "0 1000 0", 1},
       {"a tablebase win", {SHOW, TABLES, "position fen 8/8/8/8/8/2k5/8/KQ6 w - - 0 1", "go depth 6"}, "1000 0 0", 1},
       {"a tablebase draw", {SHOW, TABLES, "position fen 8/8/8/3k4/8/8/8/KN6 w - - 0 1", "go depth 6"}, "0 1000 0", 1},
       {"a tablebase loss", {SHOW, TABLES, "position fen 8/8/8/8/8/2k5/8/KQ6 b - - 0 1", "go depth 6"}, "0 0 1000", 1},
